@@ -1,0 +1,97 @@
+#pragma once
+// Where the user connects an external device: a device, a serial port and
+// a baud rate, then Connect. Connect builds the device's pseudo job, has
+// the host open a plot window for it and starts the device's source
+// through ExtSourceManager; from then on its readings reach every job
+// listener. Every Connect makes a new source; Disconnect and Close do
+// nothing (a source ends when its plot window closes).
+//
+// The device ids are the item data of the device combo. A device whose
+// source is not built yet logs "not available" on Connect and opens
+// nothing; its source comes in through commonSource().
+#include "kelvolog.h"
+#include "serialportsettings.h"
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+class CJob;
+class ExtSourceHost;
+class ExtSourceManager;
+class PlotWindow;
+class QCloseEvent;
+
+namespace Ui {
+class ExtLoggerSetupWindow;
+}
+
+class ExtLoggerSetupWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum DeviceId {
+        NoDevice = 0,
+        AemAirFuelRatio = 1,
+        AemBoost = 2,
+        PlxRealTime = 3,
+        FourteenPoint7 = 4,
+        InnovateSerial = 5,
+        InnovateMts = 6,
+        TechEdgeWbo2 = 7,
+        InnovateUsb = 8,
+        UsbTinCan = 9,
+    };
+
+    // One entry of the device combo, in list order.
+    struct Device
+    {
+        int id;
+        const char *text;
+        const char *ecuName;
+        const char *jobName;
+        const char *jobTitle;
+    };
+    static const QVector<Device> &devices();
+    // The pseudo job the device's plot window is opened on.
+    static CJob deviceJob(const Device &device);
+
+    // host opens the plot windows and hands out the job receiver.
+    explicit ExtLoggerSetupWindow(ExtSourceHost *host, QWidget *parent = nullptr);
+    ~ExtLoggerSetupWindow() override;
+
+public slots:
+    void on_pushButton_clicked();
+    void on_pushButton_2_clicked();
+    void on_pushButton_3_clicked();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    // What the common steps need of a source created by a manager factory.
+    // Without the settings pair the source takes no port and baud rate.
+    struct CommonSource
+    {
+        QObject *object = nullptr;
+        std::function<SerialPortSettings()> settings;
+        std::function<void(const SerialPortSettings &)> setSettings;
+        std::function<void()> start;
+    };
+    using SourceFactory =
+        std::function<CommonSource(ExtSourceManager &, const QString &name, QObject *listener, PlotWindow &)>;
+    // The factory of a device of ids 4 to 9; empty while its source is not
+    // built ("not available").
+    static SourceFactory commonSource(int id);
+
+    void saveSettings();
+    void restoreSettings();
+    void connectAem(const Device &device);
+    void connectPlx(const Device &device);
+    void connectCommon(const Device &device);
+
+    Ui::ExtLoggerSetupWindow *ui;
+    ExtSourceHost *host;
+    log4cplus::Logger logger;
+};
