@@ -26,6 +26,11 @@ public:
     // Sets the text, and with width fitting the font that shows it whole.
     void showText(const QString &text);
 
+    // The text as the label shows it: whole where it fits, else cut at the
+    // label's edge with an ellipsis (after the lines that fit, for a label
+    // that wraps), so that no cut name reads as another.
+    QString shownText() const;
+
     // The point size for a label of the given height.
     int fittedPointSize(int height) const;
     // The font follows the height, so the height must not follow the text:
@@ -44,6 +49,7 @@ protected:
 
 private:
     void applyFont(int pointSize);
+    QRect textRoom() const;
     // Shrinks the font until the text fits a label of that width.
     void fitWidth(int labelWidth);
 
