@@ -6,6 +6,8 @@
 #include <QStyleOption>
 #include <QTextLayout>
 
+#include <cmath>
+
 MyLabel::MyLabel(QWidget *parent)
     : QLabel(parent)
 {
@@ -45,8 +47,18 @@ QSize MyLabel::sizeHint() const
 {
     QSize hint = QLabel::sizeHint();
     // A label's minimum height is that of its text on one line.
-    if (wordWrap())
+    if (wordWrap()) {
         hint.setHeight(qMin(hint.height(), QLabel::minimumSizeHint().height()));
+        // And its width that of the whole text on that line: the plain hint
+        // wraps a text of more than 20 characters or so, and a text line's
+        // title would get the room of its first words only, with the rest of
+        // the line empty beside it.
+        // (A pixel more: at exactly its width the text wraps.)
+        const QMargins margins = contentsMargins();
+        const int oneLine = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 + margins.left()
+            + margins.right() + 2 * margin();
+        hint.setWidth(qMax(hint.width(), oneLine));
+    }
     return hint;
 }
 
