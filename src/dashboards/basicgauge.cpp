@@ -9,6 +9,7 @@
 #include <QLineF>
 #include <QtMath>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QResizeEvent>
 
 #include <cmath>
@@ -85,6 +86,8 @@ QStringList fewerDigits(const QString &text, double value, bool useDecimals, int
             fewer << shorter;
         }
     }
+    // -0.3 with no digit after the point is 0, not "-0".
+    fewer.replaceInStrings(QRegularExpression(QStringLiteral("^-0$")), QStringLiteral("0"));
     fewer.removeDuplicates();
     fewer.removeAll(text);
     return fewer;
