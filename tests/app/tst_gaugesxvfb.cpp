@@ -16,8 +16,6 @@
 #include "mylabel.h"
 #include "playbacktester.h"
 #include "plotwindow.h"
-#include "resulttablemodel.h"
-#include "resulttableview.h"
 #include "textvaluewidget.h"
 
 #include <QAction>
@@ -78,9 +76,18 @@ QColor textColourOf(const GaugeDef &def)
     return def.textColor.isValid() ? def.textColor : GaugeListBuilder::plotWindowDefaults().textColor;
 }
 
-QString readoutProblem(GaugeWidget *dial)
+// What is wrong with the dials' readouts and titles; `points` counts the
+// values with a decimal point.
+QString dialsProblem(const QList<GaugeWidget *> &dials, int *points)
 {
-    return DialPixels::readoutProblem(dial->gauge(), textColourOf(dial->gaugeDef()), dial->gaugeDef().title);
+    QStringList problems;
+    for (GaugeWidget *dial : dials) {
+        *points += dial->gauge()->valueText().contains('.') ? 1 : 0;
+        problems << DialPixels::readoutProblem(dial->gauge(), textColourOf(dial->gaugeDef()), dial->gaugeDef().title)
+                 << DialPixels::labelProblem(dial->titleLabel());
+    }
+    problems.removeAll(QString());
+    return problems.join('\n');
 }
 
 // A dial that shows its face: the scale's pixels around it, and "--" (or a
@@ -231,13 +238,8 @@ void TestGaugesXvfb::playBackDialsReadAsTheirValues()
     DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", QString("playback-%1x%2").arg(size.width()).arg(size.height()));
 
     int points = 0;
-    for (GaugeWidget *dial : dials) {
-        points += dial->gauge()->valueText().contains('.') ? 1 : 0;
-        const QString problem = readoutProblem(dial);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        const QString title = DialPixels::labelProblem(dial->titleLabel());
-        QVERIFY2(title.isEmpty(), qPrintable(title));
-    }
+    const QString problem = dialsProblem(dials, &points);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(points >= 8);
 
     // The same results as text lines: title, value and unit.
@@ -262,8 +264,7 @@ void TestGaugesXvfb::screenAllReadsInASmallWindow()
 {
     MainWindow &w = demo->window();
     QVERIFY(resize(w, QSize(1024, 768)));
-    QVERIFY(demo->chooseJob("MSV70", "Measurement values"));
-    QTRY_VERIFY(!w.plotWindows().isEmpty());
+    QVERIFY(demo->openPlotWindow("MSV70", "Measurement values"));
     GaugeContainer *screen = showScreen(w, "MSV70", "all");
     QVERIFY(screen);
     screen->subWindow()->raise();
@@ -274,13 +275,8 @@ void TestGaugesXvfb::screenAllReadsInASmallWindow()
     QTRY_VERIFY_WITH_TIMEOUT(settled(screen), 5000);
     DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", "all-1024x768");
     int points = 0;
-    for (GaugeWidget *dial : dials) {
-        points += dial->gauge()->valueText().contains('.') ? 1 : 0;
-        const QString problem = readoutProblem(dial);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        const QString title = DialPixels::labelProblem(dial->titleLabel());
-        QVERIFY2(title.isEmpty(), qPrintable(title));
-    }
+    const QString problem = dialsProblem(dials, &points);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(points >= 5);
 }
 
@@ -309,19 +305,9 @@ void TestGaugesXvfb::screenBeforeAnyValueShowsFaces()
 void TestGaugesXvfb::gaugesForResultsWithoutNumberShowFaces()
 {
     MainWindow &w = demo->window();
-    QVERIFY(demo->chooseJob("MSV70", "Measurement values"));
-    PlotWindow *window = nullptr;
-    QTRY_VERIFY((window = w.plotWindows().isEmpty() ? nullptr : w.plotWindows().first()) != nullptr);
-    ResultTableModel *model = window->findChild<ResultTableView *>("tableView")->tableModel();
-    QTRY_VERIFY(model->rowCount() >= 3);
-    int ticked = 0;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const int format = model->userData(row, 0).value<CJobResult>().format;
-        if (format != 2 && format != 4 && format != 8) {
-            model->setCellData(row, 0, Qt::Checked, Qt::CheckStateRole);
-            ++ticked;
-        }
-    }
+    PlotWindow *window = demo->openPlotWindow("MSV70", "Measurement values", 3);
+    QVERIFY(window);
+    const int ticked = DemoSession::tickResults(window, false);
     QVERIFY(ticked > 0);
     QTest::mouseClick(window->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
     GaugeContainer *screen = subWindowOf<GaugeContainer>(w);
