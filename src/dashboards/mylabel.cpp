@@ -49,11 +49,10 @@ QSize MyLabel::sizeHint() const
     // A label's minimum height is that of its text on one line.
     if (wordWrap()) {
         hint.setHeight(qMin(hint.height(), QLabel::minimumSizeHint().height()));
-        // And its width that of the whole text on that line: the plain hint
-        // wraps a text of more than 20 characters or so, and a text line's
-        // title would get the room of its first words only, with the rest of
-        // the line empty beside it.
-        // (A pixel more: at exactly its width the text wraps.)
+        // And its width that of the whole text on that line (and a pixel:
+        // at exactly its width the text wraps). The plain hint wraps a text
+        // of more than 20 characters or so, and a text line's title would
+        // get the room of its first words only, the line empty beside it.
         const QMargins margins = contentsMargins();
         const int oneLine = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 + margins.left()
             + margins.right() + 2 * margin();
@@ -134,8 +133,12 @@ QString MyLabel::shownText() const
             if (!line.isValid())
                 break;
             line.setLineWidth(room.width());
+            // A word wider than the label goes to the cut line.
+            const int end = line.textStart() + line.textLength();
+            if (line.naturalTextWidth() > room.width() || end >= full.size())
+                break;
             shown << full.mid(line.textStart(), line.textLength()).trimmed();
-            from = line.textStart() + line.textLength();
+            from = end;
         }
         layout.endLayout();
     }

@@ -565,26 +565,30 @@ void TestGaugeWidgets::fewerDigitsWhereTheyDoNotFit()
 
 void TestGaugeWidgets::cutLabelShowsItIsCut_data()
 {
+    QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("lines");
+    const QString name = "Vehicle acceleration (filtered) of the left front wheel";
     // The font follows the height up to 12 points: a label 45 pixels high
     // holds two lines.
-    QTest::newRow("fits") << true << 600 << 20 << 1;
-    QTest::newRow("a title, cut") << true << 160 << 20 << 1;
-    QTest::newRow("one line, cut") << false << 160 << 20 << 1;
-    QTest::newRow("two lines, cut") << true << 160 << 45 << 2;
-    QTest::newRow("very narrow") << true << 20 << 20 << 1;
+    QTest::newRow("fits") << name << true << 600 << 20 << 1;
+    QTest::newRow("a title, cut") << name << true << 160 << 20 << 1;
+    QTest::newRow("one line, cut") << name << false << 160 << 20 << 1;
+    QTest::newRow("two lines, cut") << name << true << 160 << 45 << 2;
+    QTest::newRow("very narrow") << name << true << 20 << 20 << 1;
+    QTest::newRow("a word wider than the label")
+        << "STAT_FAHRZEUGBESCHLEUNIGUNG_WERT of the car" << true << 160 << 45 << 1;
 }
 
 void TestGaugeWidgets::cutLabelShowsItIsCut()
 {
+    QFETCH(QString, title);
     QFETCH(bool, wrap);
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, lines);
-    const QString title = "Vehicle acceleration (filtered) of the left front wheel";
     MyLabel label;
     label.setWordWrap(wrap);
     label.setAlignment(Qt::AlignLeft | Qt::AlignBottom);
