@@ -90,6 +90,19 @@ void deliver(PlotWindow &w, const CJob &job, int result = 0)
     PlotWindowFeed::send(job, result);
     QTRY_VERIFY_WITH_TIMEOUT(w.messageCount() != before, 5000);
 }
+
+// The window shown 900 wide, its table given room so that its columns need
+// not overflow, and the five results delivered; false if it never showed.
+bool showWithTable(PlotWindow &w, int height)
+{
+    w.resize(900, height);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    w.findChild<QSplitter *>("splitter")->setSizes({600, 300});
+    deliver(w, PlotWindowFeed::makeJob(Ecu, JobName, fiveResults()));
+    return w.messageCount() > 0;
+}
 } // namespace
 
 class TestPlotWindow : public QObject
@@ -989,16 +1002,11 @@ QImage cellImage(ResultTableView *view, int row, int column)
 // A realtime window paints its changed values with every display frame: a
 // value cell shows the latest value, drawn as the item view draws its own
 // cells (the same pixels, current or not, whole or elided), and a text it
-// has shown before
-// is not laid out again.
+// has shown before is not laid out again.
 void TestPlotWindow::valueCellsLayOutEachTextOnce()
 {
     auto w = makeWindow(); // realtime
-    w->resize(900, 500);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->findChild<QSplitter *>("splitter")->setSizes({600, 300});
-    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, fiveResults()));
+    QVERIFY(showWithTable(*w, 500));
     auto *view = w->findChild<ResultTableView *>("tableView");
     ValueCellDelegate *values = view->valueDelegate();
     QVERIFY(values);
@@ -1015,6 +1023,11 @@ void TestPlotWindow::valueCellsLayOutEachTextOnce()
         view->setItemDelegateForColumn(2, view->valueDelegate());
         return image;
     };
+
+    // The columns as the window fits them (else its timer fits them during
+    // the frames, and each new width lays the texts out again).
+    w->resizeTimerFunc();
+    QCoreApplication::processEvents();
 
     // Readings going back and forth between two values, frame after frame.
     const int laidBefore = values->layoutCount();
@@ -1049,12 +1062,7 @@ void TestPlotWindow::valueCellsLayOutEachTextOnce()
 void TestPlotWindow::filterKeepsLastColumnStretched()
 {
     auto w = makeWindow();
-    w->resize(900, 600);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    // Room for the table, so that its columns need not overflow.
-    w->findChild<QSplitter *>("splitter")->setSizes({600, 300});
-    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, fiveResults()));
+    QVERIFY(showWithTable(*w, 600));
     auto *view = w->findChild<ResultTableView *>("tableView");
     QTRY_VERIFY(TableChecks::lastColumnReachesEdge(view));
     auto *filter = w->findChild<QLineEdit *>("txtFilter");
