@@ -89,14 +89,16 @@ void Basic2DChart::on_pushButton_clicked()
     }
     // A value seen for the result an axis had is not one of the result it
     // has now.
-    auto take = [](QString &key, const QString &chosen, bool &seen) {
-        if (key != chosen)
+    auto take = [](QString &key, const QString &chosen, bool &seen, std::optional<ResultKind> &kind) {
+        if (key != chosen) {
             seen = false;
+            kind.reset();
+        }
         key = chosen;
     };
-    take(xKey, ui->cmbXResult->currentText(), xSeen);
-    take(yKey, ui->cmbYResult->currentText(), ySeen);
-    take(zKey, ui->cmbCell->currentText(), zSeen);
+    take(xKey, ui->cmbXResult->currentText(), xSeen, xKind);
+    take(yKey, ui->cmbYResult->currentText(), ySeen, yKind);
+    take(zKey, ui->cmbCell->currentText(), zSeen, zKind);
     if (!xKey.isEmpty() && !yKey.isEmpty() && !zKey.isEmpty())
         ready = true;
 }
@@ -155,6 +157,7 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
     const QString displayName = argJob.getDisplayName();
     LOG4CPLUS_DEBUG_FMT(logger, "onJobFinished:%s", KELVO_QS(displayName));
     const bool grown = argJob.getResultCount() > resultCount;
+    bool otherKind = false;
     QStringList keys;
     for (const CJobResult &r : argJob.results) {
         const QString key = Basic2DChartUtils::resultKey(argJob, r);
@@ -171,19 +174,27 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
         if (key == xKey) {
             xValue = value;
             xSeen = true;
+            otherKind = kindChanged(xKind, r) || otherKind;
             LOG4CPLUS_DEBUG_FMT(logger, "X val:%f", value);
         }
         if (key == yKey) {
             yValue = value;
             ySeen = true;
+            otherKind = kindChanged(yKind, r) || otherKind;
             LOG4CPLUS_DEBUG_FMT(logger, "Y val:%f", value);
         }
         if (key == zKey) {
             zValue = value;
             zSeen = true;
+            otherKind = kindChanged(zKind, r) || otherKind;
             LOG4CPLUS_DEBUG_FMT(logger, "Cell val:%f", value);
         }
     }
+    // A result that now comes as another kind (an input given another
+    // function, a sensor another unit): the cells binned so far are of
+    // another result, and go before its first new value is binned.
+    if (otherKind)
+        restartCells();
     if (xSeen && ySeen && zSeen) {
         const bool changed = adjustAutoScaleLimits(xValue, yValue);
         LOG4CPLUS_DEBUG_FMT(logger, "values OK, changed:%d", int(changed));
@@ -196,6 +207,27 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
         addKeysToCombos(keys, false);
         resultCount = argJob.getResultCount();
     }
+}
+
+bool Basic2DChart::kindChanged(std::optional<ResultKind> &kind, const CJobResult &result)
+{
+    if (kind && kind->of(result))
+        return false;
+    const bool changed = kind.has_value();
+    kind = ResultKind(result);
+    return changed;
+}
+
+void Basic2DChart::restartCells()
+{
+    LOG4CPLUS_INFO(logger, "an axis's result changed its name or unit: the tables start anew");
+    for (Basic2DChartTableView *view : {ui->tableView, ui->tableMin, ui->tableMax, ui->tableCount,
+                                        static_cast<Basic2DChartTableView *>(avgView)})
+        view->clearValues();
+    if (ui->chkAutoScale->isChecked())
+        initModel(chVars.rows, chVars.cols, 0, 0, 0, 0);
+    else
+        initModel(chVars.rows, chVars.cols, int(chVars.xMax), int(chVars.yMax), int(chVars.xMin), int(chVars.yMin));
 }
 
 void Basic2DChart::addResultsToCombos(const QString &res)

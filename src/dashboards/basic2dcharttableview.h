@@ -62,6 +62,9 @@ public:
     void setValueRow(int row, int col, float value);
     // Stores the value for the cell of (x, y) and counts the sample.
     void saveTableValue(double x, double y, double cell);
+    // Forgets every stored cell; the cells go blank with the next grid
+    // (onChartVarsUpdated).
+    void clearValues() { valueStore.clear(); }
     // The value the cell shows, from what is stored for it.
     virtual double shownValue(const TableValueStore::Entry &entry) const;
 
