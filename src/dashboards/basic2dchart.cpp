@@ -211,7 +211,7 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
 
 bool Basic2DChart::kindChanged(std::optional<ResultKind> &kind, const CJobResult &result)
 {
-    if (kind && kind->of(result))
+    if (kind && kind->takes(result))
         return false;
     const bool changed = kind.has_value();
     kind = ResultKind(result);

@@ -126,7 +126,7 @@ void GaugeContainer::animate()
             continue;
         // Values of another kind than the last ones: the dials take the
         // look for it before they show one of them.
-        if (m_kinds.value(it.key()) != kind)
+        if (!m_kinds.value(it.key()).takes(kind))
             showKind(it.key(), kind);
         for (GaugeWidget *gauge : it.value()) {
             gauge->setValue(v);

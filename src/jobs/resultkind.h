@@ -21,13 +21,25 @@ public:
 
     bool operator==(const ResultKind &other) const { return name == other.name && unit == other.unit; }
     bool operator!=(const ResultKind &other) const { return !(*this == other); }
-    // Compared in place, without copying the results' texts.
-    bool of(const CJobResult &result) const { return name == result.displayName && unit == result.unit; }
-    static bool same(const CJobResult &a, const CJobResult &b)
+
+    // Whether a value continues values of this kind: the same name and
+    // unit, as far as the value gives them. A value without a name or a
+    // unit (a log's, a playback's) names no other kind. Compared in place,
+    // without copying the texts.
+    bool takes(const CJobResult &value) const { return takes(name, unit, value.displayName, value.unit); }
+    bool takes(const ResultKind &value) const { return takes(name, unit, value.name, value.unit); }
+    static bool takes(const CJobResult &shown, const CJobResult &value)
     {
-        return a.displayName == b.displayName && a.unit == b.unit;
+        return takes(shown.displayName, shown.unit, value.displayName, value.unit);
     }
 
     std::string name;
     std::string unit;
+
+private:
+    static bool takes(const std::string &name, const std::string &unit, const std::string &valueName,
+                      const std::string &valueUnit)
+    {
+        return (valueName.empty() || valueName == name) && (valueUnit.empty() || valueUnit == unit);
+    }
 };

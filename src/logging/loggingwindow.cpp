@@ -208,7 +208,7 @@ bool LoggingWindow::followKinds(const CJob &job)
     bool changed = false;
     for (CJobResultPair &pair : m_filter) {
         for (const CJobResult &result : qAsConst(job.results)) {
-            if (result.name != pair.resultName || ResultKind::same(result, pair.result))
+            if (result.name != pair.resultName || ResultKind::takes(pair.result, result))
                 continue;
             if (id.isNull())
                 id = m_identity.of(job);

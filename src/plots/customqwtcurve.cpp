@@ -98,7 +98,7 @@ QString CustomQwtCurve::titleFor(const CJobResultPair &pair)
 
 bool CustomQwtCurve::takesKindOf(const CJobResult &result) const
 {
-    return ResultKind::same(m_pair.result, result);
+    return ResultKind::takes(m_pair.result, result);
 }
 
 void CustomQwtCurve::takeKindOf(const CJobResultPair &pair)

@@ -261,9 +261,11 @@ void TestPlotWidgetData::anotherKindStartsANewCurve()
     QCOMPARE(w.data.endedCurves(), (QList<CustomQwtCurve *>{temp, bar}));
     QCOMPARE(psi->title().text(), QString("AUX4_PRESSURE_2"));
     QCOMPARE(psi->curveData()->pointCount(), qint64(1));
-    // The same kind again continues the newest curve.
+    // The same kind again continues the newest curve; so does a value
+    // that names no kind (a log's).
     point(400, "AUX4_PRESSURE_2", "psi", "8.9");
-    QCOMPARE(psi->curveData()->pointCount(), qint64(2));
+    point(500, "", "", "9.0");
+    QCOMPARE(psi->curveData()->pointCount(), qint64(3));
     QCOMPARE(added.count(), 2);
     // A reset takes the ended curves with it.
     w.data.deleteCurves();
