@@ -108,6 +108,13 @@ void CustomQwtCurve::takeKindOf(const CJobResultPair &pair)
     setTitle(titleFor(m_pair));
 }
 
+void CustomQwtCurve::showUnitInTitle()
+{
+    const QString unit = Latin1::toQString(m_pair.result.unit);
+    if (!unit.isEmpty())
+        setTitle(titleFor(m_pair) + QStringLiteral(" [") + unit + QLatin1Char(']'));
+}
+
 void CustomQwtCurve::init()
 {
     setRenderHint(QwtPlotItem::RenderAntialiased, m_antialiased);

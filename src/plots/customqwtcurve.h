@@ -29,6 +29,9 @@ public:
     // takes the kind of its first value: the pair's display name and
     // result; the title follows.
     void takeKindOf(const CJobResultPair &pair);
+    // Beside a curve of the same name in another unit: the title names the
+    // unit too, so that the two do not read alike.
+    void showUnitInTitle();
 
     CJobResultPair *resultPair() { return &m_pair; }
     const CJobResultPair *resultPair() const { return &m_pair; }

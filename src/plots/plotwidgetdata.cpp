@@ -128,6 +128,7 @@ bool PlotWidgetData::addPoint(const CJobResultPair &pair, qint64 timeStamp, doub
     if (!std::isfinite(y))
         return false;
     CustomQwtCurve *curve = curveFor(CurveKey(pair));
+    CustomQwtCurve *ended = nullptr;
     if (curve && !curve->takesKindOf(pair.result)) {
         if (curve->curveData()->pointCount() == 0) {
             curve->takeKindOf(pair);
@@ -141,6 +142,7 @@ bool PlotWidgetData::addPoint(const CJobResultPair &pair, qint64 timeStamp, doub
                                curve->resultPair()->result.unit.c_str(), pair.result.displayName.c_str(),
                                pair.result.unit.c_str());
             endCurve(curve);
+            ended = curve;
             curve = nullptr;
         }
     }
@@ -149,6 +151,10 @@ bool PlotWidgetData::addPoint(const CJobResultPair &pair, qint64 timeStamp, doub
                             pair.resultName.c_str());
         CJobResultPair copy(pair);
         curve = addCurve(copy);
+        if (ended && CustomQwtCurve::titleFor(*ended->resultPair()) == CustomQwtCurve::titleFor(*curve->resultPair())) {
+            ended->showUnitInTitle();
+            curve->showUnitInTitle();
+        }
         emit curveAdded(curve);
     }
     m_lastElapsed = elapsed;

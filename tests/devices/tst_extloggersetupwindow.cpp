@@ -750,25 +750,30 @@ void TestExtLoggerSetupWindow::innovateInputFunctionChangesWhileRunning()
 
     QTRY_COMPARE_WITH_TIMEOUT(shownRow(*plot, name), after, 20000);
     const QString shownAfter = after.section(" | ", 0, 0);
-    QCOMPARE(plotTitle(*plot, name), shownAfter);
+    // A curve of the new kind; beside one of the same name, the titles
+    // name their units.
+    const bool sameName = shownAfter == shownBefore;
+    auto titled = [sameName](const QString &row) {
+        return sameName ? row.section(" | ", 0, 0) + " [" + row.section(" | ", 1) + "]" : row.section(" | ", 0, 0);
+    };
+    QTRY_COMPARE(plotTitle(*plot, name), titled(after));
     // The job a listener gets: the new name and unit, a speed.
     QTRY_VERIFY(sink.count() > 0 && findResult(sink.last(), name.constData())
                 && findResult(sink.last(), name.constData())->unit == "km/h");
     const CJobResult speed = *findResult(sink.last(), name.constData());
     QCOMPARE(QString::fromStdString(speed.displayName.empty() ? speed.name : speed.displayName), shownAfter);
     QVERIFY2(speed.realValue >= 0 && speed.realValue <= max, qPrintable(QString::number(speed.realValue)));
-    // A new name: the log goes on in a new file whose header names the
-    // column anew (the old file keeps the old name over the old values).
-    if (shownAfter != shownBefore) {
-        QTRY_COMPARE_WITH_TIMEOUT(files.count(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(firstLine(files.at(1).at(0).toString()).contains(shownAfter.toLatin1()), 10000);
-        QVERIFY(firstLine(files.at(0).at(0).toString()).contains(shownBefore.toLatin1()));
-    }
+    // Another name or unit: the log goes on in a new file whose header
+    // names the column anew (the old file keeps the old name over the old
+    // values).
+    QTRY_COMPARE_WITH_TIMEOUT(files.count(), 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstLine(files.at(1).at(0).toString()).contains(shownAfter.toLatin1()), 10000);
+    QVERIFY(firstLine(files.at(0).at(0).toString()).contains(shownBefore.toLatin1()));
 
     // A hand edit gives it back its old function.
     wd.write("config/InputConfigs.xml", good);
     QTRY_COMPARE_WITH_TIMEOUT(shownRow(*plot, name), before, 20000);
-    QCOMPARE(plotTitle(*plot, name), shownBefore);
+    QTRY_COMPARE(plotTitle(*plot, name), titled(before));
 
     QTest::mouseClick(logger->findChild<QPushButton *>("btnExec"), Qt::LeftButton);
     QTRY_VERIFY(!logger->isLogging());
@@ -898,8 +903,10 @@ void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew()
     // one only the new, from the first.
     const QList<const CustomQwtCurve *> curves = plotCurves(*plot, name);
     QCOMPARE(curves.size(), 2);
-    QCOMPARE(curves.first()->title().text(), oldName);
-    QCOMPARE(curves.last()->title().text(), newName);
+    // Of one name, each names its unit.
+    const bool unitOnly = oldName == newName;
+    QCOMPARE(curves.first()->title().text(), unitOnly ? oldName + " [" + oldUnit + "]" : oldName);
+    QCOMPARE(curves.last()->title().text(), unitOnly ? newName + " [" + newUnit + "]" : newName);
     QCOMPARE(valuesOtherThan(curves.first(), oldValue), QList<double>());
     QCOMPARE(valuesOtherThan(curves.last(), newValue), QList<double>());
     qint64 lastOld = -1;

@@ -255,11 +255,14 @@ void TestPlotWidgetData::anotherKindStartsANewCurve()
     QCOMPARE(bar->curveData()->pointCount(), qint64(1));
     QCOMPARE(bar->curveData()->rawX(0), 200.0);
     QVERIFY(bar->pen().color() != temp->pen().color());
-    // Only the unit: another curve under the same name.
+    // Only the unit: another curve of the same name; the two titles name
+    // their units.
     point(300, "AUX4_PRESSURE_2", "psi", "8.8");
     CustomQwtCurve *psi = w.data.curveMap().value(plotPair("AUX4_2"), nullptr);
     QCOMPARE(w.data.endedCurves(), (QList<CustomQwtCurve *>{temp, bar}));
-    QCOMPARE(psi->title().text(), QString("AUX4_PRESSURE_2"));
+    QCOMPARE(bar->title().text(), QString("AUX4_PRESSURE_2 [bar]"));
+    QCOMPARE(psi->title().text(), QString("AUX4_PRESSURE_2 [psi]"));
+    QCOMPARE(temp->title().text(), QString("AUX4_TEMP_2"));
     QCOMPARE(psi->curveData()->pointCount(), qint64(1));
     // The same kind again continues the newest curve; so does a value
     // that names no kind (a log's).
