@@ -192,26 +192,21 @@ void TestGaugeList::madeDialsNameWhatTheyShow()
     QCOMPARE(list.entries[2].def.title, QString("X"));
     QCOMPARE(list.entries[2].def.unit, QString("-"));
 
-    ResultKind pressure;
-    pressure.name = "TXb_PRESSURE_2";
-    pressure.unit = "bar";
-    const GaugeLook look = made.lookFor(pressure);
-    QCOMPARE(look.def.title, QString("TXb_PRESSURE_2"));
-    QCOMPARE(look.def.unit, QString("bar"));
-    QCOMPARE(look.def.min, 0.0);
-    QCOMPARE(look.def.max, 1.0);
-    QVERIFY(look.autoScale);
+    // The look of a made dial for values named name, in unit.
+    auto madeFor = [](const GaugeListEntry &entry, const char *name, const char *unit) {
+        ResultKind kind;
+        kind.name = name;
+        kind.unit = unit;
+        const GaugeLook look = entry.lookFor(kind);
+        return look.autoScale && look.def.title == name && look.def.unit == unit && look.def.min == 0.0
+            && look.def.max == 1.0;
+    };
+    QVERIFY(madeFor(made, "TXb_PRESSURE_2", "bar"));
 
     const GaugeListEntry &defined = list.entries[1];
     QCOMPARE(defined.def.title, QString("Oil"));
     QVERIFY(!defined.autoScale);
-    ResultKind kelvin;
-    kelvin.name = "Oil temperature";
-    kelvin.unit = "K";
-    const GaugeLook other = defined.lookFor(kelvin);
-    QCOMPARE(other.def.title, QString("Oil temperature"));
-    QCOMPARE(other.def.unit, QString("K"));
-    QVERIFY(other.autoScale);
+    QVERIFY(madeFor(defined, "Oil temperature", "K"));
     const GaugeLook back = defined.lookFor(ResultKind(oil.result));
     QCOMPARE(back.def.title, QString("Oil"));
     QCOMPARE(back.def.max, 160.0);

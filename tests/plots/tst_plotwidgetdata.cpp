@@ -45,7 +45,6 @@ private slots:
     void titles();
     void anotherKindStartsANewCurve();
     void curveMadeAheadTakesTheFirstValuesKind();
-    void endedPeakLeavesTheScaleToTheOthers();
     void factorsFollowThePeak();
     void allZeroCurveKeepsFactorOne();
     void coloursStayVisible();
@@ -298,25 +297,6 @@ void TestPlotWidgetData::curveMadeAheadTakesTheFirstValuesKind()
     QCOMPARE(curve->curveData()->pointCount(), qint64(1));
 }
 
-void TestPlotWidgetData::endedPeakLeavesTheScaleToTheOthers()
-{
-    // The curve that set the common peak ends: the curves that go on are
-    // scaled among themselves, the ended one keeps its factor.
-    WorkDir wd;
-    Worker w;
-    w.feed(0, "A", "50");
-    w.feed(0, "B", "200");
-    w.feed(100, "A", "60");
-    QCOMPARE(w.curve("A")->factorY(), 200.0 / 60.0);
-    CJobResult r = plotResult("B", "3");
-    r.unit = "bar";
-    w.data.onJobResultUpdated(r, plotJob(1000200), 0);
-    QCOMPARE(w.data.endedCurves().size(), 1);
-    QCOMPARE(w.data.endedCurves().first()->curveData()->factorY(), 1.0);
-    QCOMPARE(w.curve("A")->factorY(), 1.0);
-    QCOMPARE(w.curve("B")->factorY(), 60.0 / 3.0);
-}
-
 void TestPlotWidgetData::factorsFollowThePeak()
 {
     WorkDir wd;
@@ -334,6 +314,17 @@ void TestPlotWidgetData::factorsFollowThePeak()
     // Drawn values are stretched, recorded ones are not.
     QCOMPARE(w.curve("A")->sample(1).y(), 200.0);
     QCOMPARE(w.curve("A")->rawY(1), 60.0);
+
+    // The curve of the peak ends (its values now come in another unit):
+    // the curves that go on are scaled among themselves, the ended one
+    // keeps its factor.
+    CJobResult bar = plotResult("B", "3");
+    bar.unit = "bar";
+    w.data.onJobResultUpdated(bar, plotJob(1000200), 0);
+    QCOMPARE(w.data.endedCurves().size(), 1);
+    QCOMPARE(w.data.endedCurves().first()->curveData()->factorY(), 1.0);
+    QCOMPARE(w.curve("A")->factorY(), 1.0);
+    QCOMPARE(w.curve("B")->factorY(), 60.0 / 3.0);
 }
 
 void TestPlotWidgetData::allZeroCurveKeepsFactorOne()
