@@ -242,12 +242,12 @@ GaugeWidget *dialOf(GaugeContainer *screen, const char *name)
 
 // The Innovate Simulator's device TXb (an MTXb) with its second input's
 // function, the unit number kept as a hand edit of the function keeps it.
-QByteArray txbConfig(const char *function)
+QByteArray txbConfig(const char *function, int unitNum = 0)
 {
     return QByteArray("<InputConfigs>\n <InputConfig SensorPrefix=\"TXb\" devType=\"MTXb\">\n"
                       "  <input><number>1</number><config>AFR</config></input>\n"
-                      "  <input><number>2</number><config unitNum=\"0\">")
-        + function + "</config></input>\n </InputConfig>\n</InputConfigs>\n";
+                      "  <input><number>2</number><config unitNum=\"")
+        + QByteArray::number(unitNum) + "\">" + function + "</config></input>\n </InputConfig>\n</InputConfigs>\n";
 }
 
 QByteArray plxUnit(int unitNum)
@@ -802,6 +802,11 @@ void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew_data()
         << "Innovate Serial" << QByteArray("TXb_2") << "config/InputConfigs.xml" << txbConfig("TEMP")
         << txbConfig("PRESSURE") << "TXb_TEMP_2" << "degC" << 190.0 / 1023.0 * 411 - 40 << "TXb_PRESSURE_2"
         << "bar" << 4.0 / 1023.0 * 411 - 1 << true;
+    // The unit converter's degF for the same input: its name stays.
+    QTest::newRow("Innovate input degC to degF")
+        << "Innovate Serial" << QByteArray("TXb_2") << "config/InputConfigs.xml" << txbConfig("TEMP")
+        << txbConfig("TEMP", 1) << "TXb_TEMP_2" << "degC" << 190.0 / 1023.0 * 411 - 40 << "TXb_TEMP_2"
+        << "degF" << (190.0 / 1023.0 * 411 - 40) * 9 / 5 + 32 << true;
     // A PLX sensor given another unit keeps its name: its raw 96 is
     // lambda 0.936, then 13.76 AFR.
     QTest::newRow("PLX unit Lambda to AFR")
