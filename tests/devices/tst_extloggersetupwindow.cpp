@@ -795,7 +795,7 @@ void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew_data()
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("newUnit");
     QTest::addColumn<double>("newValue");
-    QTest::addColumn<bool>("logged");
+    QTest::addColumn<bool>("logged"); // the log files checked as well
     // The raw 411 of TXb's second input: 36.3 degC as TEMP (-40..150),
     // 0.607 bar as PRESSURE (-1..3).
     QTest::newRow("Innovate input TEMP to PRESSURE")
