@@ -44,20 +44,26 @@ void feedRows(CSVGraphWindow &w, const QString &file)
     }
 }
 
+// A curve's points as "x/y x/y ...", every digit.
+QString pointsOf(const CustomQwtCurve *c)
+{
+    const CustomQwtCurveData *d = c->curveData();
+    QStringList points;
+    for (qint64 i = 0; i < d->pointCount(); ++i)
+        points << QString("%1/%2").arg(d->rawX(i), 0, 'g', 17).arg(d->rawY(i), 0, 'g', 17);
+    return points.join(' ');
+}
+
 // Curves in creation order (colours are given in that order).
 QStringList describeCurves(PlotWidget *plot)
 {
     QList<CustomQwtCurve *> curves = plot->curveMap().values();
     QStringList out;
     for (CustomQwtCurve *c : curves) {
-        CustomQwtCurveData *d = c->curveData();
-        QStringList points;
-        for (qint64 i = 0; i < d->pointCount(); ++i)
-            points << QString("%1/%2").arg(d->rawX(i)).arg(d->rawY(i));
         out << QString("%1 %2 f=%3 [%4]")
                    .arg(c->title().text(), c->pen().color().name())
-                   .arg(d->factorY(), 0, 'g', 12)
-                   .arg(points.join(' '));
+                   .arg(c->curveData()->factorY(), 0, 'g', 12)
+                   .arg(pointsOf(c));
     }
     out << QString("peak %1").arg(plot->data()->curvePeak());
     return out;
@@ -398,13 +404,8 @@ void TestCsvGraphWindow::resavedLogShowsItsCurves()
     QVERIFY(w.load(file));
     QCOMPARE(w.messages(), QStringList{message});
     QStringList curves;
-    for (CustomQwtCurve *c : w.plot()->curveMap()) {
-        CustomQwtCurveData *d = c->curveData();
-        QStringList points;
-        for (qint64 i = 0; i < d->pointCount(); ++i)
-            points << QString("%1/%2").arg(d->rawX(i)).arg(d->rawY(i));
-        curves << c->resultPair()->job.ecuName.c_str() + QString(" ") + c->title().text() + " " + points.join(' ');
-    }
+    for (CustomQwtCurve *c : w.plot()->curveMap())
+        curves << c->resultPair()->job.ecuName.c_str() + QString(" ") + c->title().text() + " " + pointsOf(c);
     curves.sort();
     QCOMPARE(curves, (QStringList{"MSV70 Coolant temperature 100/87 200/88", "MSV70 Engine speed 100/3655.5 200/3700.25"}));
     bool shown = false;
@@ -441,13 +442,8 @@ void TestCsvGraphWindow::byteDataIsNoCurve()
     QVERIFY2(w.messages().isEmpty(), qPrintable(w.messages().join('\n')));
     auto shown = [](CSVGraphWindow &g) {
         QStringList out;
-        for (CustomQwtCurve *c : g.plot()->curveMap()) {
-            CustomQwtCurveData *d = c->curveData();
-            QStringList points;
-            for (qint64 i = 0; i < d->pointCount(); ++i)
-                points << QString("%1/%2").arg(d->rawX(i)).arg(d->rawY(i), 0, 'g', 17);
-            out << c->title().text() + " " + points.join(' ');
-        }
+        for (CustomQwtCurve *c : g.plot()->curveMap())
+            out << c->title().text() + " " + pointsOf(c);
         out.sort();
         return out;
     };
@@ -481,13 +477,9 @@ void TestCsvGraphWindow::twoEcusColumnsOfOneNameInTheLegend()
         w->onLegendTimer();
         QStringList legend;
         for (CustomQwtCurve *c : w->plot()->curveMap()) {
-            CustomQwtCurveData *d = c->curveData();
-            QStringList points;
-            for (qint64 i = 0; i < d->pointCount(); ++i)
-                points << QString("%1/%2").arg(d->rawX(i)).arg(d->rawY(i));
             const QList<QWidget *> labels = w->legend()->legendWidgets(w->plot()->itemToInfo(c));
             QCOMPARE(labels.size(), 1);
-            legend << qobject_cast<QwtLegendLabel *>(labels.first())->text().text() + " " + points.join(' ');
+            legend << qobject_cast<QwtLegendLabel *>(labels.first())->text().text() + " " + pointsOf(c);
         }
         legend.sort();
         QCOMPARE(legend, expected);
