@@ -135,9 +135,6 @@ private:
     // The first curve of a plot, or null while it has none.
     static CustomQwtCurve *firstCurve(PlotWidget *plot);
     void drawFirstCurve(PlotWidget *plot);
-    // A plotted result that comes with another display name than its
-    // curve's: the curve takes it, and the logger is told.
-    void followDisplayName(PlotWidgetContainer *container, const CJobResult &res);
     bool jobIsMine(const CJob &job) const;
     // Gives the result table the width its names, units and values need,
     // taken from the plots (which keep at least half), until the user moves

@@ -165,6 +165,7 @@ private slots:
     void dialogRowsNameTheirEcuAndShowWhole();
     void plottedPairOfOneEcuLeavesTheOtherUnticked();
     void legendHidesAndShowsCurves();
+    void resultOfAnotherUnitGetsACurveOfItsOwn();
     void toolBarAndZoom();
     void resetEmptiesThePlot();
     void legendFollowsCurvesAfterDelete();
@@ -500,6 +501,54 @@ void TestMultiCurvePlotWindow::legendHidesAndShowsCurves()
     QTest::mouseClick(label(), Qt::LeftButton);
     QVERIFY(longCurve->isVisible());
     QVERIFY(label()->isChecked());
+}
+
+void TestMultiCurvePlotWindow::resultOfAnotherUnitGetsACurveOfItsOwn()
+{
+    // A chosen result whose unit changes while it is plotted (a sensor
+    // given another unit): its curve ends, a new one with a legend entry of
+    // its own takes the new values; the two entries name their units.
+    auto boost = [](double value, const char *unit) {
+        QList<Value> values = everyFormat(value);
+        values[8].unit = unit;
+        CJob job = PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", values);
+        job.results[8].displayName = "Boost";
+        return job;
+    };
+    MultiCurvePlotWindow w;
+    PlotWindowFeed::connect(&w);
+    w.show();
+    queued(Dme, "STATUS_MESSWERTE");
+    deliver(w, boost(2, "bar"));
+    choose(w, [](QTableWidget *table) {
+        tick(table, "STATUS_MESSWERTE (D_MOTOR)", "R_REAL");
+        tick(table, "STATUS_MESSWERTE (D_MOTOR)", "R_INT");
+    });
+    deliver(w, boost(3, "bar"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.plotWidget()->curveMap().size(), 2, 5000);
+    CustomQwtCurve *before = curve(w, "R_REAL");
+    QCOMPARE(before->title().text(), QString("Boost"));
+    deliver(w, boost(4, "psi"));
+    deliver(w, boost(5, "psi"));
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(points(w, "R_REAL"), qint64(2), 5000);
+    CustomQwtCurve *after = curve(w, "R_REAL");
+    QVERIFY(after != before);
+    QCOMPARE(w.plotWidget()->data()->endedCurves(), QList<CustomQwtCurve *>{before});
+    QCOMPARE(after->curveData()->rawY(0), 4.5);
+    QCOMPARE(before->curveData()->pointCount(), qint64(1));
+    QCOMPARE(before->curveData()->rawY(0), 3.5);
+    QCOMPARE(after->title().text(), QString("Boost [psi]"));
+    QCOMPARE(before->title().text(), QString("Boost [bar]"));
+    // Both stay in the legend, ticked; the other result goes on as it was.
+    for (CustomQwtCurve *c : {before, after}) {
+        const QList<QWidget *> labels = w.legend()->legendWidgets(w.plotWidget()->itemToInfo(c));
+        QCOMPARE(labels.size(), 1);
+        auto *label = qobject_cast<QwtLegendLabel *>(labels.first());
+        QCOMPARE(label->data().title().text(), c->title().text());
+        QTRY_VERIFY(label->isChecked());
+    }
+    QCOMPARE(points(w, "R_INT"), qint64(3));
 }
 
 void TestMultiCurvePlotWindow::toolBarAndZoom()

@@ -119,6 +119,7 @@ private slots:
     void jobParametersRequeue();
     void resetAndKeys();
     void exportWritesCsvAndPng();
+    void exportKeepsEndedCurvesApart();
     void exportReportsUnwritableFolder();
     void csvTimeText_data();
     void csvTimeText();
@@ -779,6 +780,35 @@ void TestPlotWindow::exportWritesCsvAndPng()
     QVERIFY(w->saveScreenshot());
     QCOMPARE(dir.entryList({"*.csv"}).size(), 2);
     QCOMPARE(dir.entryList({"*.png"}).size(), 2);
+}
+
+void TestPlotWindow::exportKeepsEndedCurvesApart()
+{
+    // A result that changed its unit while plotted: the curve of each unit
+    // is saved in a file of its own, the ended one numbered, so that no
+    // file holds values of two kinds and none is lost.
+    auto w = makeWindow(Ecu, JobName, "realtime");
+    w->job().jobTitle = "Status";
+    auto boost = [](double value, const char *unit) {
+        return QList<PlotWindowFeed::Value>{{"STAT_BOOST_WERT", 8, value, unit}};
+    };
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, boost(1, "bar")));
+    tick(*w, "STAT_BOOST_WERT");
+    const qint64 t0 = w->startTime();
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, boost(1.2, "bar"), t0 + 1000));
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, boost(17.4, "psi"), t0 + 2000));
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, boost(18.9, "psi"), t0 + 3000));
+    QTRY_COMPARE_WITH_TIMEOUT(points(*w, "STAT_BOOST_WERT"), qint64(2), 5000);
+
+    QVERIFY(w->saveCsv());
+    const QStringList csv = QDir(wd->path()).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    QCOMPARE(csv.size(), 2);
+    const QString bar = csv.filter("STAT_BOOST_WERT_1.csv").value(0);
+    const QString psi = csv.filter("STAT_BOOST_WERT.csv").value(0);
+    QVERIFY2(!bar.isEmpty() && !psi.isEmpty(), qPrintable(csv.join(' ')));
+    QCOMPARE(QString::fromLatin1(wd->read(bar)), QString("Time;STAT_BOOST_WERT\n00:00:01.000;1.2\n"));
+    QCOMPARE(QString::fromLatin1(wd->read(psi)),
+             QString("Time;STAT_BOOST_WERT\n00:00:02.000;17.4\n00:00:03.000;18.9\n"));
 }
 
 void TestPlotWindow::exportReportsUnwritableFolder()
