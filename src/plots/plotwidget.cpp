@@ -262,6 +262,9 @@ void PlotWidget::replot()
     // Whatever factors were pending are on the canvas now.
     m_data->takeFactorsChanged();
     rememberScales();
+    // The time under a still cursor may be another one now.
+    if (m_tracker)
+        m_tracker->refresh();
 }
 
 QVector<QwtInterval> PlotWidget::autoScaleBounds() const
@@ -406,10 +409,13 @@ void PlotWidget::redraw(bool logGrowth, const std::function<void()> &drawIncreme
     // The y axis follows the data: recompute it before deciding.
     refreshAxes();
     if (scalesUnchanged() && !m_data->takeFactorsChanged()) {
-        if (m_fullReplot)
+        if (m_fullReplot) {
             replot();
-        else
+        } else {
             drawIncrement();
+            // A value may have come at the cursor's time.
+            m_tracker->refresh();
+        }
     } else {
         LOG4CPLUS_DEBUG(m_log, "scale is CHANGED, replot");
         replot();

@@ -236,6 +236,7 @@ void PlotWindow::onJobFinished(CJob job, int result)
         // A failed source sends nothing more until it is started again: its
         // rate is 0 now, not an average that fades.
         m_started = false;
+        m_sourceOpen = false;
         m_arrivals.clear();
         ui->lblThroughPut->setText(QString::asprintf("%8.1f msg / sec", 0.0));
         if (!job.errorText.empty())
@@ -285,16 +286,30 @@ void PlotWindow::setStatusOk()
         ui->errorStatus->setText("  Error: " + m_sourceNotice);
         return;
     }
+    // Open, but no reading yet.
+    if (m_sourceOpen && !m_started) {
+        ui->errorStatus->setText(m_sourcePort.isEmpty() ? QStringLiteral("Status: connected")
+                                                        : QStringLiteral("Status: connected to ") + m_sourcePort);
+        return;
+    }
     ui->errorStatus->setText("Status: OK");
 }
 
 void PlotWindow::setSourceNotice(const QString &text)
 {
     m_sourceNotice = text;
-    // A failed job's message stays until the next job; before any job
-    // there is nothing to call OK.
-    if (m_lastResult != 0 || (text.isEmpty() && m_messageCount == 0))
+    // A failed job's message stays until the next job or until the port
+    // opens again; before either there is nothing to call OK.
+    if (!m_sourceOpen && (m_lastResult != 0 || (text.isEmpty() && m_messageCount == 0)))
         return;
+    setStatusOk();
+}
+
+void PlotWindow::setSourceOpen(const QString &port)
+{
+    LOG4CPLUS_INFO_FMT(logger, "%s: port %s open", KELVO_QS(titleText()), KELVO_QS(port));
+    m_sourceOpen = true;
+    m_sourcePort = port;
     setStatusOk();
 }
 

@@ -284,6 +284,8 @@ private slots:
     void noDeviceDoesNothing();
     void reconnectAfterPortComesBack_data();
     void reconnectAfterPortComesBack();
+    void statusSaysThePortOpenedAtOnce_data();
+    void statusSaysThePortOpenedAtOnce();
     void secondConnectWhileRunningRefused_data();
     void secondConnectWhileRunningRefused();
     void failedOpenSaysWhy_data();
@@ -422,11 +424,15 @@ void TestExtLoggerSetupWindow::secondConnectOpensNothing()
     s.connectButton();
     QExtRunnerThread *aem = ExtSourceManager::instance()->extRunner("AEM_BOOST");
     QTRY_VERIFY_WITH_TIMEOUT(!aem->isRunning(), 10000);
-    // Its port did not open: Connect tries again in the same window.
+    // Its port did not open: Connect tries again in the same window, and
+    // says that it did not open again.
     s.connectButton();
     QCOMPARE(host.windows.size(), 1);
     QVERIFY(ExtSourceManager::instance()->extRunner("AEM_BOOST"));
-    QCOMPARE(said->text(), QString("AEM Boost started again in its plot window."));
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(),
+                              QString("AEM Boost did not start again: failed to open port /dev/kelvo-missing: "
+                                      "No such file or directory"),
+                              10000);
 
     s.choose("PLX Real-Time", "/dev/kelvo-missing");
     s.connectButton();
@@ -1143,7 +1149,7 @@ void TestExtLoggerSetupWindow::reconnectAfterPortComesBack()
     device2.start();
     s.connectButton();
     QCOMPARE(host.windows.size(), 1);
-    QCOMPARE(said->text(), device + " started again in its plot window.");
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(), device + " started again in its plot window.", 10000);
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), QString("Status: OK"), 10000);
     const quint64 messages = w->messageCount();
     QTRY_VERIFY_WITH_TIMEOUT(w->messageCount() > messages + 2, 10000);
@@ -1151,6 +1157,62 @@ void TestExtLoggerSetupWindow::reconnectAfterPortComesBack()
     QVERIFY(ExtSourceManager::instance()->isSourceRunning(jobName));
     w->close();
     device2.stop();
+}
+
+void TestExtLoggerSetupWindow::statusSaysThePortOpenedAtOnce_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::newRow("PLX") << "PLX Real-Time";
+    QTest::newRow("AEM") << "AEM Air/Fuel Ratio";
+    QTest::newRow("TechEdge") << "TechEdge WBO2";
+    QTest::newRow("14point7") << "14point7 SLC PP2";
+    QTest::newRow("Innovate Serial") << "Innovate Serial";
+    QTest::newRow("USBTin CAN") << "USBTin CAN adapter";
+}
+
+// A device that has sent nothing yet (a TechEdge never does): its plot
+// window says that the port is open as soon as it is, at Connect and again
+// after a loss; a Connect while the port is gone says why in both windows.
+void TestExtLoggerSetupWindow::statusSaysThePortOpenedAtOnce()
+{
+    QFETCH(QString, device);
+    WorkDir wd;
+    InnovateTestFiles::installDemo(wd);
+    const QString link = wd.filePath("ttyDevice");
+    auto first = std::make_unique<PtyDevice>();
+    QVERIFY(QFile::link(first->slavePath(), link));
+    FakeHost host;
+    Setup s(&host);
+    QLabel *said = s.window.findChild<QLabel *>("lblStatus");
+    s.choose(device, link, "19200");
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    PlotWindow *w = host.windows.first();
+    const QString open = "Status: connected to " + link;
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), open, 10000);
+    QCOMPARE(said->text(), QString());
+
+    // Pulled, and Connect while it is gone: both windows say why.
+    first->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(statusOf(*w).startsWith("  Error: port lost: "), 10000);
+    QVERIFY(QFile::remove(link));
+    s.connectButton();
+    const QString missing = "failed to open port " + link + ": No such file or directory";
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(), device + " did not start again: " + missing, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), "  Error: " + missing, 10000);
+
+    // Plugged in again: Connect, and the window says the port is open, with
+    // no reading to wait for; the setup window says it started.
+    PtyDevice second;
+    QVERIFY(QFile::link(second.slavePath(), link));
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(), device + " started again in its plot window.", 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), open, 10000);
+    s.connectButton();
+    QVERIFY2(said->text().startsWith(device + " is connected already"), qPrintable(said->text()));
+    QCOMPARE(statusOf(*w), open);
+    w->close();
 }
 
 void TestExtLoggerSetupWindow::secondConnectWhileRunningRefused_data()
