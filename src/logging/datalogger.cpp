@@ -263,8 +263,12 @@ QString DataLogger::cell(const Value &value, int format, QChar decimal, QChar se
 QStringList DataLogger::columnSignature() const
 {
     QStringList columns;
+    // A column whose values change kind (another name or unit) is another
+    // column, even where its title stays.
     for (int i = 0; i < filter.size(); ++i)
-        columns << filterKeys[i] + QLatin1Char('\x01') + Latin1::toQString(filter[i].resultDisplayName);
+        columns << filterKeys[i] + QLatin1Char('\x01') + Latin1::toQString(filter[i].resultDisplayName)
+                       + QLatin1Char('\x01') + Latin1::toQString(filter[i].result.displayName)
+                       + QLatin1Char('\x01') + Latin1::toQString(filter[i].result.unit);
     if (markerColumn)
         columns << QStringLiteral("\x01MARKER");
     return columns;
@@ -403,6 +407,10 @@ bool DataLogger::writeInfoFile()
         xml.writeTextElement(QStringLiteral("jobname"), Latin1::toQString(entry.job.jobName));
         xml.writeTextElement(QStringLiteral("virtualname"), Latin1::toQString(entry.job.virtualName));
         xml.writeTextElement(QStringLiteral("resultname"), clean(columnTitle(entry), separator));
+        // How the values were written: the readers keep byte data as text,
+        // whatever digits its cells hold.
+        xml.writeTextElement(QStringLiteral("format"), QString::number(entry.result.format));
+        xml.writeTextElement(QStringLiteral("type"), Latin1::toQString(entry.result.typeName));
         xml.writeEndElement();
     }
     qDebug() << "<*** PLAYBACK ***";
