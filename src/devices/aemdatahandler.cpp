@@ -1,5 +1,6 @@
 #include "aemdatahandler.h"
 
+#include "extsourcejob.h"
 #include "extsourceresult.h"
 #include "latin1.h"
 #include "numbertext.h"
@@ -62,7 +63,7 @@ void AEMDataHandler::onDataReceived(QByteArray &line, CJob &job, bool &valid)
         valid = false;
         return;
     }
-    job.jobName = jobName;
+    ExtSourceJob::name(job, jobName);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
 
     // Filled in place: a result is over a kilobyte to copy.

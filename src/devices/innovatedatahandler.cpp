@@ -1,6 +1,7 @@
 #include "innovatedatahandler.h"
 
 #include "extsourcefailure.h"
+#include "extsourcejob.h"
 #include "extsourceresult.h"
 #include "innovatemtsextconfig.h"
 #include "latin1.h"
@@ -126,8 +127,7 @@ void InnovateDataHandler::onMTSPacketRead(InnovateMTSPacket packet)
     // did not read: it is tried again.
     if (follower.refresh())
         configTried.clear();
-    CJob job;
-    job.jobName = jobName;
+    CJob job = ExtSourceJob::make(jobName);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
 
     if (packet.replyType != 0) {

@@ -2,6 +2,7 @@
 
 #include "exponenttext.h"
 #include "extsourcefailure.h"
+#include "extsourcejob.h"
 #include "extsourceresult.h"
 #include "latin1.h"
 #include "mtssdklib.h"
@@ -179,8 +180,7 @@ void InnovateMTSSDKHandler::onNewData()
     follower.refresh();
     QElapsedTimer clock;
     clock.start();
-    CJob job;
-    job.jobName = Latin1::toStd(name);
+    CJob job = ExtSourceJob::make(name);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
     const int inputs = intProperty("InputCount");
     for (int input = 0; input < inputs; ++input)

@@ -1,6 +1,7 @@
 #include "q14point7thread.h"
 
 #include "extsourcefailure.h"
+#include "extsourcejob.h"
 #include "extsourceresult.h"
 #include "kelvosettings.h"
 #include "latin1.h"
@@ -171,8 +172,7 @@ void Q14Point7Thread::onDataRead(QByteArray message)
     }
     QElapsedTimer timer;
     timer.start();
-    CJob job;
-    job.jobName = Latin1::toStd(name);
+    CJob job = ExtSourceJob::make(name);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
     job.results.reserve(3);
     CJobResult raw;

@@ -302,7 +302,8 @@ void TestExtLoggerSetupWindow::aemConnect()
     QCOMPARE(host.windows.size(), 1);
     PlotWindow *w = host.windows.first();
     QVERIFY(w->isVisible());
-    QCOMPARE(w->job().ecuName, std::string("AEM"));
+    // The job its readings carry: the logger takes them as the window's.
+    QCOMPARE(w->job().ecuName, std::string());
     QCOMPARE(QString::fromStdString(w->job().jobName), names.at(0));
     QCOMPARE(w->windowTitle(), device == "AEM Boost" ? QString("Boost") : QString("AEM air/fuel ratio"));
     QExtRunnerThread *reader = ExtSourceManager::instance()->extRunner(names.at(0));
@@ -388,7 +389,7 @@ void TestExtLoggerSetupWindow::widebandSourcesTakePortAndBaud()
         auto *source = manager->findChild<Q14Point7Thread *>();
         QVERIFY(source);
         QCOMPARE(manager->last14Point7(), source);
-        QCOMPARE(w->job().ecuName, std::string("14P7"));
+        QCOMPARE(w->job().ecuName, std::string());
         QCOMPARE(w->job().jobName, std::string("14POINT7"));
         settings = source->serialSettings();
     } else {

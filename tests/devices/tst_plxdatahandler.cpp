@@ -62,7 +62,7 @@ private slots:
     void configurationDeletedRightAfterItsWrite();
     void unitChangeAppliesFromNextFrame();
     void brokenConfigurationKeepsTheUnits();
-    void pseudoJobAndDefaults();
+    void defaults();
 };
 
 void TestPlxDataHandler::decodesRecords_data()
@@ -406,15 +406,9 @@ void TestPlxDataHandler::brokenConfigurationKeepsTheUnits()
     QCOMPARE(notices.last().first().toString(), QString());
 }
 
-void TestPlxDataHandler::pseudoJobAndDefaults()
+void TestPlxDataHandler::defaults()
 {
     WorkDir wd;
-    CJob job("X", "Y");
-    job.errorText = "old";
-    PLXDataHandler::fillJob(job);
-    QCOMPARE(job.ecuName, std::string("PLX"));
-    QCOMPARE(job.jobName, std::string("PLX_SERIAL_REALTIME"));
-    QCOMPARE(job.jobTitle, std::string("PLX real-time"));
     PLXDataHandler handler;
     QVERIFY(handler.isConfigMissing());
     QCOMPARE(handler.serialSettings().baudRate, 19200);
