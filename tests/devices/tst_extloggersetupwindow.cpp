@@ -423,7 +423,7 @@ void TestExtLoggerSetupWindow::fourteenPoint7ThroughMainWindow()
     PlotWindow *plot = main.plotWindows().first();
     QCOMPARE(plot->windowTitle(), QString("14point7"));
     QTRY_COMPARE_WITH_TIMEOUT(shownValue(*plot, "AFR"), QString("14.650"), 10000);
-    QCOMPARE(shownValue(*plot, "BOOST"), QString::number(double(float(51 * 0.28431 - 14.5)), 'f', 3));
+    QCOMPARE(shownValue(*plot, "BOOST"), QString("-0.000"));
     QCOMPARE(shownResult(*plot, "AFR").realValue, 14.65002);
     QCOMPARE(dev.baudRate(), 14400);
     Q14Point7Thread *source = ExtSourceManager::instance()->last14Point7();
