@@ -68,7 +68,7 @@ const QList<Kind> &kinds()
     static const QList<Kind> list = {
         {"AEM Air/Fuel Ratio", "AEM_AFR", "Air/fuel ratio", "14.7"},
         {"AEM Boost", "AEM_BOOST", "AEM Boost", "15.3"},
-        {"PLX Real-Time", "PLX_SERIAL_REALTIME", "Engine speed #0", "1955"},
+        {"PLX Real-Time", "PLX_SERIAL_REALTIME", "Engine speed #0", "1876.8"},
         {"14point7 SLC PP2", "14POINT7", "AFR", "14.65002"},
         {"Innovate Serial", "INNOVATE", "LM-2_LAMBDA_1", "14.7"},
         {"Innovate USB", "INNOVATE_USB", "LM-2_LAMBDA_1", "14.7"},
@@ -131,7 +131,7 @@ public:
             player->play(line, 64, 40);
         } else if (device.startsWith("PLX")) {
             player = std::make_unique<PtyResponder>(dev);
-            player->play(PlxStream::frame({{6, 0, 100}}), 7, 40);
+            player->play(PlxStream::frame({{6, 0, 96}}), 7, 40);
         } else if (device.startsWith("14point7")) {
             slc = std::make_unique<FourteenPoint7Controller>(dev);
             slc->setReading(0.0f, 51);

@@ -117,6 +117,10 @@ void TestPlxDataHandler::conversionTable_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<int>("raw");
     QTest::addColumn<double>("value");
+    // The value as it reads: 96 in lambda is 0.936, 96 x 19.55 RPM 1876.8.
+    QTest::newRow("lambda") << 0 << 0 << 96 << 0.936;
+    QTest::newRow("engine speed") << 6 << 0 << 96 << 1876.8;
+    QTest::newRow("vacuum mmHg 7") << 3 << 1 << 7 << -776.01;
     QTest::newRow("afr diesel") << 0 << 2 << 258 << 20.0;
     QTest::newRow("afr methanol") << 0 << 3 << 0 << 4.35;
     QTest::newRow("afr ethanol") << 0 << 4 << 0 << 6.17;
@@ -163,7 +167,8 @@ void TestPlxDataHandler::conversionTable()
     QFETCH(int, raw);
     QFETCH(double, value);
     const double got = PLXDataHandler::convertValue(address, unit, raw);
-    QVERIFY2(qAbs(got - value) < 1e-9, qPrintable(QString::number(got, 'g', 17)));
+    // Exactly: the double nearest the value.
+    QVERIFY2(got == value, qPrintable(QString::number(got, 'g', 17)));
 }
 
 void TestPlxDataHandler::framesAcrossReads()
