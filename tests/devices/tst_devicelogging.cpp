@@ -370,6 +370,20 @@ void TestDeviceLogging::aloneInItsOwnColumns()
     QCOMPARE(log.filled(c).size(), log.rows.size());
     for (const QStringList &row : qAsConst(log.rows))
         QCOMPARE(row.at(c), kind.cell);
+
+    // Its plot window's Gauges: a dial shows the reading.
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
+    GaugeContainer *screen = subWindowOf<GaugeContainer>(w);
+    QVERIFY(screen);
+    const double reading = kind.cell.toDouble();
+    QVERIFY(QTest::qWaitFor(
+        [screen, reading] {
+            for (GaugeWidget *dial : screen->gauges())
+                if (dial->gauge()->hasValue() && dial->gauge()->value() == reading)
+                    return true;
+            return false;
+        },
+        20000));
 }
 
 void TestDeviceLogging::everySourceBesideAnEcuJob()
