@@ -322,6 +322,34 @@ bool logUntilFilled(LoggingWindow *lw, const QList<QPair<QString, QString>> &col
     return log.read(file) && filled;
 }
 
+// Tools > PlayBack, the log, Open: the window once its views are up, or
+// null when they do not come.
+PlayBackTester *openInPlayBack(MainWindow &w, const QString &file)
+{
+    w.findChild<QAction *>("actionPlayBackTester")->trigger();
+    PlayBackTester *tester = subWindowOf<PlayBackTester>(w);
+    if (!tester)
+        return nullptr;
+    auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
+    files->setCurrentIndex(files->findText(QFileInfo(file).fileName()));
+    if (files->currentIndex() < 0)
+        return nullptr;
+    tester->findChild<QPushButton *>("pushButton_5")->click();
+    return QTest::qWaitFor([tester] { return tester->gaugeScreen() != nullptr; }, 30000) ? tester : nullptr;
+}
+
+// The scroll bar on the row: its text shows the job and result's line
+// followed by the value, as PlayBack writes them.
+bool playBackShows(PlayBackTester *tester, int row, const QString &jobAndResult, const QString &value)
+{
+    tester->findChild<QScrollBar *>("horizontalScrollBar")->setValue(row);
+    auto *text = tester->findChild<QTextEdit *>("textEdit");
+    const QString shown = jobAndResult + "\n" + value + "\n";
+    const bool ok = QTest::qWaitFor([&] { return (text->toPlainText() + "\n").contains(shown); }, 30000);
+    if (!ok)
+        qWarning("row %d shows: %s", row, qPrintable(text->toPlainText()));
+    return ok;
+}
 } // namespace
 
 class TestDeviceLogging : public QObject
@@ -435,23 +463,11 @@ void TestDeviceLogging::everySourceBesideAnEcuJob()
 
     // PlayBack replays the log: each source's line shows its reading as
     // written, and its dial moves.
-    w.findChild<QAction *>("actionPlayBackTester")->trigger();
-    PlayBackTester *tester = subWindowOf<PlayBackTester>(w);
+    PlayBackTester *tester = openInPlayBack(w, log.file);
     QVERIFY(tester);
-    auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
-    files->setCurrentIndex(files->findText(QFileInfo(log.file).fileName()));
-    QVERIFY(files->currentIndex() >= 0);
-    tester->findChild<QPushButton *>("pushButton_5")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(tester->gaugeScreen() != nullptr, 30000);
-    auto *bar = tester->findChild<QScrollBar *>("horizontalScrollBar");
-    auto *text = tester->findChild<QTextEdit *>("textEdit");
-    for (const Kind &k : kinds()) {
-        const int row = log.filled(log.column(k.job, k.column)).first();
-        bar->setValue(row);
-        const QString shown = k.job + k.column + "\n" + k.cell + "\n";
-        QTRY_VERIFY2_WITH_TIMEOUT((text->toPlainText() + "\n").contains(shown),
-                                  qPrintable(k.device + ": " + text->toPlainText()), 30000);
-    }
+    for (const Kind &k : kinds())
+        QVERIFY2(playBackShows(tester, log.filled(log.column(k.job, k.column)).first(), k.job + k.column, k.cell),
+                 qPrintable(k.device));
     bool aemDial = false;
     for (GaugeWidget *dial : tester->gaugeScreen()->gauges()) {
         if (dial->resultPair().job.jobName == "AEM_AFR")
@@ -493,24 +509,13 @@ void TestDeviceLogging::logsNamingTheDevicesAsEcusReplay()
     QVERIFY(log.read(file));
     QCOMPARE(log.rows.size(), 16);
 
-    w.findChild<QAction *>("actionPlayBackTester")->trigger();
-    PlayBackTester *tester = subWindowOf<PlayBackTester>(w);
+    PlayBackTester *tester = openInPlayBack(w, file);
     QVERIFY(tester);
-    auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
-    files->setCurrentIndex(files->findText(QFileInfo(file).fileName()));
-    QVERIFY(files->currentIndex() >= 0);
-    tester->findChild<QPushButton *>("pushButton_5")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(tester->gaugeScreen() != nullptr, 30000);
     QCOMPARE(tester->gaugeScreen()->gauges().size(), 4);
-    auto *bar = tester->findChild<QScrollBar *>("horizontalScrollBar");
-    auto *text = tester->findChild<QTextEdit *>("textEdit");
-    const QStringList shown{"AEM_AFRAir/fuel ratio\n14.7\n", "PLX_SERIAL_REALTIMEEngine speed #0\n1955\n",
-                            "14POINT7AFR\n14.65002\n", "INNOVATELM-2_LAMBDA_1\n14.7\n"};
-    for (int row = 4; row < 8; ++row) {
-        bar->setValue(row);
-        QTRY_VERIFY2_WITH_TIMEOUT((text->toPlainText() + "\n").contains(shown.at(row - 4)),
-                                  qPrintable(text->toPlainText()), 30000);
-    }
+    QVERIFY(playBackShows(tester, 4, "AEM_AFRAir/fuel ratio", "14.7"));
+    QVERIFY(playBackShows(tester, 5, "PLX_SERIAL_REALTIMEEngine speed #0", "1955"));
+    QVERIFY(playBackShows(tester, 6, "14POINT7AFR", "14.65002"));
+    QVERIFY(playBackShows(tester, 7, "INNOVATELM-2_LAMBDA_1", "14.7"));
 }
 
 void TestDeviceLogging::aemReadingKeepsItsDigits_data()
@@ -572,16 +577,9 @@ void TestDeviceLogging::aemReadingKeepsItsDigits()
         QCOMPARE(row.at(log.column("AEM_AFR", "Air/fuel ratio")), value);
 
     // Read back by PlayBack: its first row shows the reading.
-    w.findChild<QAction *>("actionPlayBackTester")->trigger();
-    PlayBackTester *tester = subWindowOf<PlayBackTester>(w);
+    PlayBackTester *tester = openInPlayBack(w, log.file);
     QVERIFY(tester);
-    auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
-    files->setCurrentIndex(files->findText(QFileInfo(log.file).fileName()));
-    tester->findChild<QPushButton *>("pushButton_5")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(tester->gaugeScreen() != nullptr, 30000);
-    auto *text = tester->findChild<QTextEdit *>("textEdit");
-    QTRY_VERIFY2_WITH_TIMEOUT((text->toPlainText() + "\n").contains("AEM_AFRAir/fuel ratio\n" + value + "\n"),
-                              qPrintable(text->toPlainText()), 30000);
+    QVERIFY(playBackShows(tester, 0, "AEM_AFRAir/fuel ratio", value));
 }
 
 QTEST_MAIN(TestDeviceLogging)
