@@ -2,9 +2,9 @@
 // Turns the text lines of an AEM gauge (wideband air/fuel ratio or boost)
 // into pseudo jobs: the first TAB-separated field is the value, and the
 // whole line comes along in hexadecimal as "rawdata". A line whose first
-// field is no finite number gives no job. Read by a
-// QExtRunnerThread in line mode, which hands over one line at a time
-// without its "\r" and "\n". The setup window gives the device's names.
+// field is no finite number gives no job. Read by a QExtRunnerThread in
+// line mode, which hands over one line at a time without its "\r" and
+// "\n". The setup window gives the device's names.
 #include "extsourcedatahandler.h"
 #include "kelvolog.h"
 

@@ -2,8 +2,8 @@
 
 #include "canserial.h"
 #include "extlinecollector.h"
-#include "extsourcejob.h"
 #include "extsourcefailure.h"
+#include "extsourcejob.h"
 #include "kelvoglobaldata.h"
 #include "latin1.h"
 #include "serialportloss.h"
