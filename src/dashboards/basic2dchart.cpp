@@ -32,8 +32,7 @@ Basic2DChart::Basic2DChart(QWidget *parent)
     ui->tableMax->setKind(Basic2DChartTableView::Maximum);
     ui->tableCount->setKind(Basic2DChartTableView::Count);
 
-    for (Basic2DChartTableView *view : {ui->tableView, ui->tableMin, ui->tableMax, ui->tableCount,
-                                        static_cast<Basic2DChartTableView *>(avgView)}) {
+    for (Basic2DChartTableView *view : tables()) {
         connect(this, &Basic2DChart::chartVarsUpdated, view, &Basic2DChartTableView::onChartVarsUpdated);
         connect(this, &Basic2DChart::formatTable, view, &Basic2DChartTableView::formatTable);
         connect(this, &Basic2DChart::formatView, view, &Basic2DChartTableView::formatView);
@@ -79,6 +78,16 @@ void Basic2DChart::initModel(int rows, int cols, int xMax, int yMax, int xMin, i
 
 void Basic2DChart::on_pushButton_clicked()
 {
+    const QString chosen[3] = {ui->cmbXResult->currentText(), ui->cmbYResult->currentText(),
+                               ui->cmbCell->currentText()};
+    // A value seen for the result an axis had is not one of the result it
+    // has now, nor is a cell binned from it: the cells go (and the surfaces
+    // with them) rather than stand under the new names.
+    if (chosen[0] != xKey || chosen[1] != yKey || chosen[2] != zKey) {
+        LOG4CPLUS_DEBUG(logger, "axes changed their results: cells cleared");
+        for (Basic2DChartTableView *view : tables())
+            view->clearCells();
+    }
     const int rows = ui->txtRows->text().toInt(nullptr, 10);
     const int cols = ui->txtCols->text().toInt(nullptr, 10);
     if (ui->chkAutoScale->isChecked()) {
@@ -87,16 +96,14 @@ void Basic2DChart::on_pushButton_clicked()
         initModel(rows, cols, ui->txtXMax->text().toInt(nullptr, 10), ui->txtYMax->text().toInt(nullptr, 10),
                   ui->txtXMin->text().toInt(nullptr, 10), ui->txtYMin->text().toInt(nullptr, 10));
     }
-    // A value seen for the result an axis had is not one of the result it
-    // has now.
     auto take = [](QString &key, const QString &chosen, bool &seen) {
         if (key != chosen)
             seen = false;
         key = chosen;
     };
-    take(xKey, ui->cmbXResult->currentText(), xSeen);
-    take(yKey, ui->cmbYResult->currentText(), ySeen);
-    take(zKey, ui->cmbCell->currentText(), zSeen);
+    take(xKey, chosen[0], xSeen);
+    take(yKey, chosen[1], ySeen);
+    take(zKey, chosen[2], zSeen);
     if (!xKey.isEmpty() && !yKey.isEmpty() && !zKey.isEmpty())
         ready = true;
 }
@@ -257,14 +264,28 @@ void Basic2DChart::on_btnSetVal_clicked()
     setCellValue(x, y, value);
 }
 
-Chart3D *Basic2DChart::open3D(const QString &title)
+QVector<Basic2DChartTableView *> Basic2DChart::tables() const
+{
+    return {ui->tableView, ui->tableMin, ui->tableMax, ui->tableCount, avgView};
+}
+
+Chart3D *Basic2DChart::open3D(const QString &title, Basic2DChartTableView *table)
 {
     if (!mainWnd) {
         LOG4CPLUS_INFO(logger, "3D chart: no main window to open it in");
         return nullptr;
     }
     auto *chart = new Chart3D();
-    chart->setChVars(chVars);
+    // The surface starts with the table's cells and takes them again
+    // whenever the table replaces them as a whole (a new grid, axes that
+    // changed their results): the table has them binned for its grid.
+    auto takeCells = [chart, table]() {
+        chart->setChVars(table->chartVariables());
+        for (const Basic2DChartTableView::Cell &cell : table->cells())
+            chart->onValueRowSet(cell.row, cell.col, cell.value);
+    };
+    takeCells();
+    connect(table, &Basic2DChartTableView::cellsReplaced, chart, takeCells);
     // Sized before it is added: the area places a window whole by the size
     // it has then; grown afterwards, it reached past the area's right edge.
     chart->resize(300, 300);
@@ -273,20 +294,19 @@ Chart3D *Basic2DChart::open3D(const QString &title)
     // The chart keeps its caption above the box, clear of the axes' numbers.
     if (!title.isEmpty())
         chart->setTitle(title);
-    connect(this, &Basic2DChart::chartVarsUpdated, chart, &Chart3D::onChartVarsUpdated);
-    chart->onChartVarsUpdated(chVars);
     return chart;
 }
 
 void Basic2DChart::open3DFor(Basic2DChartTableView *view, const QString &title)
 {
-    if (Chart3D *chart = open3D(title))
+    if (Chart3D *chart = open3D(title, view))
         connect(view, &Basic2DChartTableView::setValueRowSignal, chart, &Chart3D::onValueRowSet);
 }
 
 void Basic2DChart::on_btnChart3D_clicked()
 {
-    if (Chart3D *chart = open3D(QString()))
+    // Fed by this window's samples as they come, which are the last values.
+    if (Chart3D *chart = open3D(QString(), ui->tableView))
         connect(this, &Basic2DChart::valueRowSet, chart, &Chart3D::onValueRowSet);
 }
 

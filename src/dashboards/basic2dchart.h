@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class Avg2DChartTableView;
@@ -67,9 +68,11 @@ private:
     // "kelvo.ini" and applies the choice once: always, or only when a key
     // was new.
     void addKeysToCombos(const QStringList &keys, bool applyAlways);
-    // A 3-D window in the host's MDI area with this chart's grid; null
-    // without a host.
-    Chart3D *open3D(const QString &title);
+    // The five value tables: last, minimum, maximum, count, average.
+    QVector<Basic2DChartTableView *> tables() const;
+    // A 3-D window in the host's MDI area that shows the table's cells and
+    // follows its grid; null without a host.
+    Chart3D *open3D(const QString &title, Basic2DChartTableView *table);
     void open3DFor(Basic2DChartTableView *view, const QString &title);
 
     Ui::Basic2DChart *ui;

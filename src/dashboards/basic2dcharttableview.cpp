@@ -8,6 +8,11 @@
 #include <QStyleOptionViewItem>
 #include <algorithm>
 
+namespace {
+// The text the columns are made wide enough for, with a fifth to spare.
+const QLatin1String WidthProbe("9999.999");
+} // namespace
+
 void Basic2DChartTableView::Model::setAxes(double xMin, double xStep, double yMin, double yStep)
 {
     labelled = true;
@@ -86,7 +91,7 @@ void Basic2DChartTableView::setValue(qreal x, qreal y, qreal curCellVal)
     const double value = storedValue(valueStore.find(col, row), curCellVal);
     LOG4CPLUS_DEBUG_FMT(logger, " col=%d,row=%d", col, row);
     saveTableValue(x, y, value);
-    setValueRow(row, col, float(shownValue(*valueStore.find(col, row))));
+    setValueRow(row, col, shownValue(*valueStore.find(col, row)));
 }
 
 double Basic2DChartTableView::storedValue(const TableValueStore::Entry *stored, double sample) const
@@ -133,19 +138,34 @@ double Basic2DChartTableView::mergedValue(const TableValueStore::Entry &present,
     }
 }
 
-void Basic2DChartTableView::setValueRow(int row, int col, float value)
+void Basic2DChartTableView::setValueRow(int row, int col, double value)
 {
-    emit setValueRowSignal(row, col, qreal(value));
+    emit setValueRowSignal(row, col, value);
+    showValue(row, col, value);
+}
+
+void Basic2DChartTableView::showValue(int row, int col, double value)
+{
     if (row < 0 || col < 0 || row >= model.rowCount() || col >= model.columnCount())
         return;
     const QString text = Basic2DChartUtils::cellText(value);
     // The model makes the item of a cell that has none without announcing
     // a new layout (setItem would, and every header and view would then
     // walk all its sections for each new cell).
-    QStandardItem *item = model.itemFromIndex(model.index(row, col));
+    const QModelIndex index = model.index(row, col);
+    QStandardItem *item = model.itemFromIndex(index);
     if (item->text().isEmpty())
         filledCells.emplace_back(row, col);
     item->setText(text);
+    // A number longer than the columns were made for widens them all, so
+    // that it shows whole and the columns stay alike; a shorter one fits
+    // without being measured.
+    if (text.size() > WidthProbe.size()) {
+        const int needed = sizeHintForIndex(index).width() + (showGrid() ? 1 : 0);
+        widestCell = std::max(widestCell, needed);
+        if (needed > columnWidth(col))
+            formatView();
+    }
     // The cell's own light background takes dark text: the theme's text
     // colour may be light.
     item->setBackground(QBrush(Qt::lightGray));
@@ -161,12 +181,8 @@ void Basic2DChartTableView::setValueRow(int row, int col, float value)
     highlightCol = col;
 }
 
-void Basic2DChartTableView::onChartVarsUpdated(const ChartVariables &vars)
+void Basic2DChartTableView::emptyCells()
 {
-    LOG4CPLUS_DEBUG(logger, "on chartVars Updated");
-    chVars = vars.bounded();
-    const QVector<TableValueStore::Entry> old = valueStore.takeAll();
-
     // The cells lose their texts; the item of the highlighted cell stays
     // with its background, the others go, so that the items do not pile up
     // with every grid change (an item without a text and background shows
@@ -180,6 +196,35 @@ void Basic2DChartTableView::onChartVarsUpdated(const ChartVariables &vars)
         }
     }
     filledCells.clear();
+    widestCell = 0;
+}
+
+QVector<Basic2DChartTableView::Cell> Basic2DChartTableView::cells() const
+{
+    QVector<Cell> shown;
+    shown.reserve(valueStore.size());
+    for (const TableValueStore::Entry &entry : valueStore.entries()) {
+        if (entry.binned && entry.col >= 0 && entry.row >= 0 && entry.col <= chVars.cols && entry.row <= chVars.rows)
+            shown.append(Cell{entry.row, entry.col, shownValue(entry)});
+    }
+    return shown;
+}
+
+void Basic2DChartTableView::clearCells()
+{
+    LOG4CPLUS_DEBUG(logger, "cells cleared");
+    valueStore.clear();
+    emptyCells();
+    emit cellsReplaced();
+}
+
+void Basic2DChartTableView::onChartVarsUpdated(const ChartVariables &vars)
+{
+    LOG4CPLUS_DEBUG(logger, "on chartVars Updated");
+    chVars = vars.bounded();
+    const QVector<TableValueStore::Entry> old = valueStore.takeAll();
+
+    emptyCells();
     model.setColumnCount(chVars.cols + 1);
     model.setRowCount(chVars.rows + 1);
 
@@ -195,11 +240,15 @@ void Basic2DChartTableView::onChartVarsUpdated(const ChartVariables &vars)
         const double value = present ? mergedValue(*present, entry) : entry.value;
         valueStore.save(col, row, entry.x, entry.y, value, entry.count);
     }
+    // The cells are shown here and announced once, as a whole, when all of
+    // them are in the new grid: a surface that took them one by one would
+    // still have the old grid.
     for (const TableValueStore::Entry &entry : valueStore.entries()) {
         if (entry.binned && entry.col >= 0 && entry.row >= 0)
-            setValueRow(entry.row, entry.col, float(shownValue(entry)));
+            showValue(entry.row, entry.col, shownValue(entry));
     }
     LOG4CPLUS_DEBUG(logger, " <re-insert existing");
+    emit cellsReplaced();
 }
 
 void Basic2DChartTableView::formatTable()
@@ -233,13 +282,14 @@ void Basic2DChartTableView::formatView()
     const int columns = model.columnCount();
     const int lastCol = std::max(0, columns - 2);
     // The columns are made wide enough for "9999.999" as an item of the
-    // view would show it, measured without writing it into a cell.
+    // view would show it, measured without writing it into a cell, and for
+    // any longer number a cell shows.
     QStyleOptionViewItem option = viewOptions();
     option.features |= QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral("9999.999");
+    option.text = WidthProbe;
     const int probe = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width()
         + (showGrid() ? 1 : 0);
-    const int w = std::max(contentWidth(lastCol), probe);
+    const int w = std::max({contentWidth(lastCol), probe, widestCell});
     const int width = int(w + w * 0.2);
     formatting = true;
     if (width != formattedWidth || columns != formattedColumns) {

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QVector>
 #include <utility>
 #include <vector>
 
@@ -59,14 +60,31 @@ public:
 
     // Announces the cell, then shows the value in it when the cell is in
     // the grid, highlighted; the cell highlighted before turns white.
-    void setValueRow(int row, int col, float value);
+    void setValueRow(int row, int col, double value);
     // Stores the value for the cell of (x, y) and counts the sample.
     void saveTableValue(double x, double y, double cell);
     // The value the cell shows, from what is stored for it.
     virtual double shownValue(const TableValueStore::Entry &entry) const;
 
+    // A cell of the grid that holds a value, and the value it shows.
+    struct Cell
+    {
+        int row = 0;
+        int col = 0;
+        double value = 0.0;
+    };
+    // Every cell of the grid that holds a value: what a surface of this
+    // table starts with.
+    QVector<Cell> cells() const;
+    // Forgets every stored cell (the axes now bin other results); the grid
+    // stays. Announced with cellsReplaced().
+    void clearCells();
+
 signals:
     void setValueRowSignal(int row, int col, qreal cellValue);
+    // The cells were replaced as a whole: binned anew into a new grid, or
+    // cleared. What follows the table takes cells() again.
+    void cellsReplaced();
 
 public slots:
     // A new grid: the stored cells are binned anew by the raw coordinates
@@ -96,6 +114,11 @@ protected:
 private:
     // The width a column's header and filled cells ask for.
     int contentWidth(int col) const;
+    // Shows the value in the cell, highlighted (setValueRow without the
+    // announcement).
+    void showValue(int row, int col, double value);
+    // Every cell's text goes.
+    void emptyCells();
 
     // The cells that show a text, (row, col) each once: a new grid empties
     // only them.
@@ -104,6 +127,9 @@ private:
     // not set again on every column.
     int formattedWidth = -1;
     int formattedColumns = -1;
+    // The widest cell shown since the grid was taken, of those with a
+    // number longer than the columns were made for.
+    int widestCell = 0;
     bool formatting = false;
     int highlightRow = -1;
     int highlightCol = -1;

@@ -43,11 +43,13 @@ bool Basic2DChartUtils::isWhole(double value)
     return std::isfinite(value) && std::trunc(value) == value;
 }
 
-QString Basic2DChartUtils::cellText(float value)
+QString Basic2DChartUtils::cellText(double value)
 {
-    if (isWhole(double(value)))
-        return QString::number(double(value), 'g', 10);
-    return QString::number(double(value), 'f', 2);
+    // A whole number with all its digits, however many, so that it reads
+    // whole (ten significant digits would give 12345678901 an exponent).
+    if (isWhole(value))
+        return ExactNumber::of(value);
+    return QString::number(value, 'f', 2);
 }
 
 QString Basic2DChartUtils::axisLabel(double value, double step)

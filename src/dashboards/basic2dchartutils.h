@@ -27,8 +27,9 @@ public:
     static bool leadingNumber(const char *text, double &value);
     // Finite and without a fractional part.
     static bool isWhole(double value);
-    // A cell: a whole number with up to ten digits, else two decimals.
-    static QString cellText(float value);
+    // A cell: a whole number as it is (plain digits below 1e21), else two
+    // decimals.
+    static QString cellText(double value);
     // An axis label: a whole number as it is; otherwise just enough decimals
     // (at most ten) to tell the label from the next one, step further on. A
     // step that is 0 or not finite, or one too small for any of those

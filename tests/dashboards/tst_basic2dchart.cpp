@@ -41,6 +41,10 @@ private slots:
     void oddGridParametersEndCleanly();
     void autoScaleFirstSampleAtZeroSetsNoCell();
     void threeDButtonsWithoutMainWindowOnlyLog();
+    void cellsKeepTheJobsNumber_data();
+    void cellsKeepTheJobsNumber();
+    void switchedAxesClearTheCells_data();
+    void switchedAxesClearTheCells();
 };
 
 namespace {
@@ -98,6 +102,13 @@ void prepare(Basic2DChart &chart, const QStringList &names, const QString &x, co
 Basic2DChartTableView *lastTable(Basic2DChart &chart)
 {
     return child<Basic2DChartTableView>(chart, "tableView");
+}
+
+// The five pages' tables: last, average, minimum, maximum, count.
+QList<Basic2DChartTableView *> pages(Basic2DChart &chart)
+{
+    return {lastTable(chart), chart.averageView(), child<Basic2DChartTableView>(chart, "tableMin"),
+            child<Basic2DChartTableView>(chart, "tableMax"), child<Basic2DChartTableView>(chart, "tableCount")};
 }
 
 // Every non-empty cell of a table as "row,col=text".
@@ -448,6 +459,124 @@ void TestBasic2DChart::threeDButtonsWithoutMainWindowOnlyLog()
         QTest::mouseClick(child<QPushButton>(*chart, button), Qt::LeftButton);
     for (QWidget *w : QApplication::allWidgets())
         QVERIFY(!w->inherits("Chart3D"));
+}
+
+void TestBasic2DChart::cellsKeepTheJobsNumber_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("cell");
+    // As the runner fills them: a real's text to seven digits, a whole
+    // number's in full.
+    QTest::newRow("real 16777217") << 8 << "1.677722E+07" << 16777217.0 << "16777217";
+    QTest::newRow("dword 4294966305") << 5 << "4294966305" << 4294966305.0 << "4294966305";
+    QTest::newRow("long -16777217") << 4 << "-16777217" << -16777217.0 << "-16777217";
+    QTest::newRow("whole beyond ten digits") << 8 << "1.234568E+10" << 12345678901.0 << "12345678901";
+    QTest::newRow("a fraction keeps two decimals") << 8 << "1.677722E+07" << 16777217.25 << "16777217.25";
+    QTest::newRow("small whole") << 2 << "300" << 300.0 << "300";
+}
+
+// A job's number reaches every page's cell as the job gave it, also where
+// single precision has no room for it; the plot table shows the same.
+void TestBasic2DChart::cellsKeepTheJobsNumber()
+{
+    QFETCH(int, format);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QFETCH(QString, cell);
+    WorkDir wd;
+    Basic2DChart chart;
+    PlotWindowFeed::connect(&chart);
+    const QByteArray z = text.toLatin1();
+    auto sample = [&]() {
+        return PlotWindowFeed::makeJob("MSV70", "J",
+                                       {{"X", 8, 5000, "", "5.000000E+03"},
+                                        {"Y", 2, 50, "", "50"},
+                                        {"Z", format, value, "", z.constData()}});
+    };
+    PlotWindowFeed::send(sample());
+    QTRY_COMPARE(child<QComboBox>(chart, "cmbCell")->count(), 3);
+    choose(chart, "cmbXResult", "J.X (MSV70)");
+    choose(chart, "cmbYResult", "J.Y (MSV70)");
+    choose(chart, "cmbCell", "J.Z (MSV70)");
+    QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
+    // Twice into one cell: the average of the two is the value again.
+    for (int n = 1; n <= 2; ++n) {
+        PlotWindowFeed::send(sample());
+        QTRY_COMPARE(filled(pages(chart).last()), QStringList{QString("5,5=%1").arg(n)});
+        for (Basic2DChartTableView *page : pages(chart).mid(0, 4))
+            QCOMPARE(filled(page), QStringList{"5,5=" + cell});
+    }
+    // The column is wide enough for the whole number: none is cut short.
+    chart.resize(851, 763);
+    chart.show();
+    for (Basic2DChartTableView *page : pages(chart)) {
+        const QModelIndex index = page->tableModel()->index(5, 5);
+        QVERIFY2(page->columnWidth(5) >= page->sizeHintForIndex(index).width(),
+                 qPrintable(page->objectName()));
+    }
+}
+
+void TestBasic2DChart::switchedAxesClearTheCells_data()
+{
+    QTest::addColumn<QStringList>("axes"); // X, Y, Z chosen after the first samples
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QStringList>("kept"); // the Last page after Apply
+    QTest::newRow("X to another result") << QStringList{"W", "Y", "Z"} << "10" << QStringList{};
+    QTest::newRow("Y to another result") << QStringList{"X", "W", "Z"} << "10" << QStringList{};
+    QTest::newRow("Z to another result") << QStringList{"X", "Y", "W"} << "10" << QStringList{};
+    QTest::newRow("X and Y swapped") << QStringList{"Y", "X", "Z"} << "10" << QStringList{};
+    QTest::newRow("the same results") << QStringList{"X", "Y", "Z"} << "10" << QStringList{"2,1=7", "6,4=9"};
+    // A new grid bins the cells of the same results anew.
+    QTest::newRow("the same results, another grid")
+        << QStringList{"X", "Y", "Z"} << "5" << QStringList{"1,1=7", "3,4=9"};
+}
+
+// With a fixed grid, the cells binned for X, Y and Z do not stay once an
+// axis bins another result: they go from every page, and the next samples
+// fill the table under the new names.
+void TestBasic2DChart::switchedAxesClearTheCells()
+{
+    QFETCH(QStringList, axes);
+    QFETCH(QString, rows);
+    QFETCH(QStringList, kept);
+    WorkDir wd;
+    Basic2DChart chart;
+    PlotWindowFeed::connect(&chart);
+    auto sample = [](double x, double y, double z, double w) {
+        return PlotWindowFeed::makeJob("MSV70", "J", {{"X", 8, x}, {"Y", 8, y}, {"Z", 8, z}, {"W", 8, w}});
+    };
+    PlotWindowFeed::send(sample(0, 0, 0, 0));
+    QTRY_COMPARE(child<QComboBox>(chart, "cmbCell")->count(), 4);
+    auto apply = [&](const QStringList &names) {
+        choose(chart, "cmbXResult", "J." + names[0] + " (MSV70)");
+        choose(chart, "cmbYResult", "J." + names[1] + " (MSV70)");
+        choose(chart, "cmbCell", "J." + names[2] + " (MSV70)");
+        QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
+    };
+    apply({"X", "Y", "Z"});
+    PlotWindowFeed::send(sample(1500, 25, 7, 40));
+    PlotWindowFeed::send(sample(4500, 65, 9, 80));
+    QTRY_COMPARE(filled(lastTable(chart)), (QStringList{"2,1=7", "6,4=9"}));
+
+    setText(chart, "txtRows", rows);
+    apply(axes);
+    QCOMPARE(filled(lastTable(chart)), kept);
+    for (Basic2DChartTableView *page : pages(chart))
+        QCOMPARE(filled(page).size(), kept.size());
+
+    // The next sample is binned by the results the axes have now.
+    PlotWindowFeed::send(sample(50, 35, 5, 60));
+    auto valueOf = [](const QString &name) {
+        return name == "X" ? 50 : name == "Y" ? 35 : name == "Z" ? 5 : 60;
+    };
+    int col = 0;
+    int row = 0;
+    QVERIFY(chart.chartVariables().cellOf(valueOf(axes[0]), valueOf(axes[1]), &col, &row));
+    const QString cell = QString("%1,%2=%3").arg(row).arg(col).arg(valueOf(axes[2]));
+    QTRY_VERIFY2(filled(lastTable(chart)).contains(cell), qPrintable(filled(lastTable(chart)).join(' ')));
+    QCOMPARE(filled(lastTable(chart)).size(), kept.size() + 1);
 }
 
 QTEST_MAIN(TestBasic2DChart)

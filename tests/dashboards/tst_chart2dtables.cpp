@@ -147,7 +147,7 @@ void TestChart2DTables::kinds_data()
     QTest::newRow("last 12 and 12.35") << 0 << QList<Sample>{{15, 15, 12.0}, {15, 15, 12.345}}
                                        << QStringList{"12", "12.35"};
     QTest::newRow("last, large whole value") << 0 << QList<Sample>{{15, 15, 123456789.0}}
-                                             << QStringList{"123456792"};
+                                             << QStringList{"123456789"};
     QTest::newRow("last, at the maxima") << 0 << QList<Sample>{{100, 100, 1}} << QStringList{"1"};
 }
 

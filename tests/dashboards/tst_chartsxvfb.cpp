@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -44,12 +45,15 @@ private slots:
     void axisNumbersReadable();
     void roundAxisNumbers_data();
     void roundAxisNumbers();
+    void surfacesStartWithTheirTablesCells_data();
+    void surfacesStartWithTheirTablesCells();
+    void switchedAxesClearTheSurfaces();
     void dashboardShowsValuesAndPicture();
     // One chart and its five surfaces, in this order.
     void buttonsOpenSurfaces();
     void surfacesFollowTheSamples();
     void samplesAtTheMaximaSetTheFarCorner();
-    void gridChangeFlattensTheSurfaces();
+    void gridChangeBinsTheSurfacesAnew();
     void degenerateGridsDrawWithoutCrash();
     void closingTheChartLeavesItsSurfaces();
     void cleanupTestCase();
@@ -377,6 +381,79 @@ void applyGrid(Basic2DChart &chart, const char *rows, const char *cols, const ch
 }
 } // namespace
 
+namespace {
+// The table each button shows.
+const char *const tables[] = {"tableView", "tableView", "tableAvg", "tableMin", "tableMax"};
+
+CJob fourResults(double x, double y, double z, double w)
+{
+    return PlotWindowFeed::makeJob("MSV70", "J", {{"X", 8, x}, {"Y", 8, y}, {"Z", 8, z}, {"W", 8, w}});
+}
+
+// A chart in the host's area that gets its jobs as the main window has it
+// get them, through the job receiver; X, Y and Z chosen and applied. Null
+// when the first job's results do not reach its boxes.
+Basic2DChart *fedChart(FakeMdiHost &host)
+{
+    auto *chart = new Basic2DChart;
+    host.addSubWindow(chart)->show();
+    host.connectJobListener(chart);
+    chart->setMainWnd(&host);
+    PlotWindowFeed::send(fourResults(0, 0, 0, 0));
+    QComboBox *cell = child<QComboBox>(*chart, "cmbCell");
+    if (!QTest::qWaitFor([cell]() { return cell->count() == 4; }, 10000))
+        return nullptr;
+    child<QComboBox>(*chart, "cmbXResult")->setCurrentText("J.X (MSV70)");
+    child<QComboBox>(*chart, "cmbYResult")->setCurrentText("J.Y (MSV70)");
+    cell->setCurrentText("J.Z (MSV70)");
+    QTest::mouseClick(child<QPushButton>(*chart, "pushButton"), Qt::LeftButton);
+    return chart;
+}
+
+QString cellText(Basic2DChartTableView *table, int row, int col)
+{
+    QStandardItem *item = table->tableModel()->item(row, col);
+    return item ? item->text() : QString();
+}
+
+// The cells in which a surface does not show what the table shows (an empty
+// cell is 0 on the surface; a cell of two decimals is the value rounded),
+// and a grid other than the table's.
+QStringList differences(Basic2DChartTableView *table, const Chart3D *surface)
+{
+    QStringList found;
+    const ChartVariables &grid = table->chartVariables();
+    if (surface->chartVariables() != grid)
+        found << QString("grid %1 x %2, table %3 x %4")
+                     .arg(surface->chartVariables().rows).arg(surface->chartVariables().cols)
+                     .arg(grid.rows).arg(grid.cols);
+    for (int row = 0; row <= grid.rows; ++row) {
+        for (int col = 0; col <= grid.cols; ++col) {
+            const QString text = cellText(table, row, col);
+            const double height = surface->cellValue(row, col);
+            const bool same = text.isEmpty() ? height == 0.0
+                : text.contains('.')         ? std::fabs(height - text.toDouble()) <= 0.005 + 1e-9
+                                             : height == text.toDouble();
+            if (!same)
+                found << QString("%1,%2: table \"%3\", surface %4").arg(row).arg(col).arg(text).arg(height, 0, 'g', 17);
+        }
+    }
+    return found;
+}
+
+// The highest value the table shows.
+double highest(Basic2DChartTableView *table)
+{
+    double top = 0;
+    const ChartVariables &grid = table->chartVariables();
+    for (int row = 0; row <= grid.rows; ++row)
+        for (int col = 0; col <= grid.cols; ++col)
+            if (const QString text = cellText(table, row, col); !text.isEmpty())
+                top = std::max(top, text.toDouble());
+    return top;
+}
+} // namespace
+
 void TestChartsXvfb::buttonsOpenSurfaces()
 {
     host = std::make_unique<FakeMdiHost>(QSize(1200, 900));
@@ -434,13 +511,14 @@ void TestChartsXvfb::samplesAtTheMaximaSetTheFarCorner()
         QCOMPARE(sum(surfaces[i]), sums[i] + 42.0);
 }
 
-void TestChartsXvfb::gridChangeFlattensTheSurfaces()
+void TestChartsXvfb::gridChangeBinsTheSurfacesAnew()
 {
     QCOMPARE(surfaces.size(), 5);
     applyGrid(*chart, "5", "20", "0", "10000");
-    for (Chart3D *surface : surfaces) {
-        QCOMPARE(surface->table().size(), size_t(6 * 21));
-        QCOMPARE(sum(surface), 0.0);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(surfaces[i]->table().size(), size_t(6 * 21));
+        QVERIFY2(sum(surfaces[i]) > 0, titles[i]);
+        QCOMPARE(differences(child<Basic2DChartTableView>(*chart, tables[i]), surfaces[i]), QStringList());
     }
     chart->onJobFinished(sample(5000, 50, 3), 0);
     QCOMPARE(surfaces[1]->cellValue(2, 10), 3.0);
@@ -695,6 +773,91 @@ void TestChartsXvfb::roundAxisNumbers()
     for (double v : Chart3DScale::numbers(lo, hi, intervals))
         texts << Chart3DScale::text(v);
     QCOMPARE(texts.join(' '), numbers);
+}
+
+
+void TestChartsXvfb::surfacesStartWithTheirTablesCells_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<double>("first"); // the cell of 16777217 and 7
+    QTest::newRow("the chart's 3D Chart") << "btnChart3D" << "tableView" << 7.0;
+    QTest::newRow("Last") << "btn3DLast" << "tableView" << 7.0;
+    QTest::newRow("Average") << "btn3DAvg" << "tableAvg" << 8388612.0;
+    QTest::newRow("Minimum") << "btn3DMin" << "tableMin" << 7.0;
+    QTest::newRow("Maximum") << "btn3DMax" << "tableMax" << 16777217.0;
+}
+
+// Jobs fill the chart's tables; then a surface opens: it shows its table's
+// cells, heights as the jobs gave them (16777217 among them), and after
+// Apply re-bins the table into a new grid, the table's new cells; later
+// samples follow, 4294966305 as it is.
+void TestChartsXvfb::surfacesStartWithTheirTablesCells()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, table);
+    QFETCH(double, first);
+    FakeMdiHost host(QSize(1200, 900));
+    Basic2DChart *chart = fedChart(host);
+    QVERIFY(chart);
+    Basic2DChartTableView *view = child<Basic2DChartTableView>(*chart, table.toLatin1().constData());
+    Basic2DChartTableView *count = child<Basic2DChartTableView>(*chart, "tableCount");
+    for (const CJob &job : {fourResults(1500, 25, 16777217, 0), fourResults(1500, 25, 7, 0),
+                            fourResults(4500, 65, 300, 0), fourResults(9000, 95, 12.5, 0),
+                            fourResults(9100, 96, 13.75, 0)})
+        PlotWindowFeed::send(job);
+    QTRY_COMPARE(cellText(count, 9, 9), QString("2"));
+    QCOMPARE(cellText(count, 2, 1), QString("2"));
+
+    Chart3D *surface = press(host, *chart, button.toLatin1().constData());
+    QVERIFY(surface);
+    QCOMPARE(surface->cellValue(2, 1), first);
+    QCOMPARE(differences(view, surface), QStringList());
+    // Drawn: the heights span 0 (the empty cells) to the table's highest.
+    QVERIFY(QTest::qWaitForWindowExposed(surface));
+    tick(surface);
+    QCOMPARE(surface->hull().minVertex.z, 0.0);
+    QCOMPARE(surface->hull().maxVertex.z, highest(view));
+
+    // Apply with a new grid: the table's cells binned anew.
+    applyGrid(*chart, "5", "20", "0", "10000");
+    QCOMPARE(surface->chartVariables().cols, 20);
+    QCOMPARE(cellText(count, 4, 18), QString("2"));
+    QCOMPARE(differences(view, surface), QStringList());
+    tick(surface);
+    QCOMPARE(surface->hull().maxVertex.z, highest(view));
+    PlotWindowFeed::send(fourResults(5000, 50, 4294966305, 0));
+    QTRY_COMPARE(cellText(count, 2, 10), QString("1"));
+    QCOMPARE(surface->cellValue(2, 10), 4294966305.0);
+    QCOMPARE(differences(view, surface), QStringList());
+}
+
+// Surfaces of every button over a filled table: once an axis bins another
+// result, the old cells leave them as they leave the tables.
+void TestChartsXvfb::switchedAxesClearTheSurfaces()
+{
+    FakeMdiHost host(QSize(1200, 900));
+    Basic2DChart *chart = fedChart(host);
+    QVERIFY(chart);
+    PlotWindowFeed::send(fourResults(1500, 25, 7, 70));
+    PlotWindowFeed::send(fourResults(4500, 65, 9, 90));
+    Basic2DChartTableView *count = child<Basic2DChartTableView>(*chart, "tableCount");
+    QTRY_COMPARE(cellText(count, 6, 4), QString("1"));
+    QList<Chart3D *> opened;
+    for (const char *button : buttons) {
+        opened << press(host, *chart, button);
+        QVERIFY2(opened.last() && sum(opened.last()) == 16.0, button);
+    }
+    child<QComboBox>(*chart, "cmbCell")->setCurrentText("J.W (MSV70)");
+    QTest::mouseClick(child<QPushButton>(*chart, "pushButton"), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(sum(opened[i]) == 0.0, buttons[i]);
+    PlotWindowFeed::send(fourResults(4500, 65, 9, 80));
+    QTRY_COMPARE(cellText(count, 6, 4), QString("1"));
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY2(opened[i]->cellValue(6, 4) == 80.0, buttons[i]);
+        QVERIFY2(sum(opened[i]) == 80.0, buttons[i]);
+    }
 }
 
 void TestChartsXvfb::cleanupTestCase()
