@@ -21,7 +21,7 @@ bool Basic2DChartUtils::resultNumber(const CJobResult &result, double &value)
 {
     if (ExactNumber::resultValue(result, value))
         return true;
-    if (result.format == 7 || result.typeName == "string")
+    if (ExactNumber::isByteData(result.format, result.typeName))
         return false;
     return leadingNumber(result.textValue, value);
 }

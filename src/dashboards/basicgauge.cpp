@@ -9,6 +9,7 @@
 #include <QLineF>
 #include <QtMath>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QResizeEvent>
 
 #include <cmath>
@@ -51,7 +52,77 @@ int fittingPointSize(qreal width, int measuredAt, qreal room, int largest)
         return largest;
     return qBound(1, int(measuredAt * room / width), largest);
 }
+
+// Digits shorter than this many pixels no longer read as digits: the
+// segments of a 7-segment figure blur into each other.
+const qreal legibleDigitHeight = 8;
+
+// The value with fewer digits after the point, one less each, as far as
+// none: the same value, rounded, for a dial too small for all of them.
+QStringList fewerDigits(const QString &text, double value, bool useDecimals, int decimals)
+{
+    QStringList fewer;
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || !std::isfinite(value))
+        return fewer;
+    const int exponent = text.indexOf(QLatin1Char('e'));
+    if (exponent >= 0) {
+        // 1.23457e+06: fewer significant digits keep the exponent form.
+        for (int precision = exponent - point - 1; precision >= 1; --precision)
+            fewer << QString::number(value, 'g', precision);
+    } else if (useDecimals) {
+        for (int digits = qBound(0, decimals, 30) - 1; digits >= 0; --digits)
+            fewer << QString::number(value, 'f', digits);
+    } else {
+        for (int digits = text.size() - point - 2; digits >= 0; --digits) {
+            QString shorter = QString::number(value, 'f', digits);
+            // As the general format writes it: no trailing zeros.
+            if (shorter.contains(QLatin1Char('.'))) {
+                while (shorter.endsWith(QLatin1Char('0')))
+                    shorter.chop(1);
+                if (shorter.endsWith(QLatin1Char('.')))
+                    shorter.chop(1);
+            }
+            fewer << shorter;
+        }
+    }
+    // -0.3 with no digit after the point is 0, not "-0".
+    fewer.replaceInStrings(QRegularExpression(QStringLiteral("^-0$")), QStringLiteral("0"));
+    fewer.removeDuplicates();
+    fewer.removeAll(text);
+    return fewer;
+}
 } // namespace
+
+BasicGauge::DrawnValue BasicGauge::arrange(const QFont &font, const QString &text)
+{
+    const QFontMetricsF metrics(font);
+    DrawnValue drawn;
+    const int at = text.indexOf(QLatin1Char('.'));
+    drawn.before = at < 0 ? text : text.left(at);
+    drawn.ink = drawn.before.isEmpty() ? QRectF() : metrics.tightBoundingRect(drawn.before);
+    drawn.advance = metrics.horizontalAdvance(drawn.before);
+    if (at < 0)
+        return drawn;
+    drawn.after = text.mid(at + 1);
+    // As large as the font's own point, an eighth of the digits' height,
+    // standing on the baseline right after the digit it belongs to.
+    const qreal digitHeight = metrics.tightBoundingRect(QStringLiteral("8")).height();
+    const qreal side = qMax<qreal>(2, std::round(digitHeight / 8));
+    // Black between the point and the digits. The glyphs' antialiased
+    // edges reach a pixel past their measured outline.
+    const qreal clearance = qMax<qreal>(1, std::round(side / 2)) + 1;
+    const qreal beforeRight = drawn.before.isEmpty() ? 0 : std::ceil(drawn.ink.right());
+    drawn.point = QRectF(beforeRight + clearance, -side, side, side);
+    const QRectF afterInk = drawn.after.isEmpty() ? QRectF() : metrics.tightBoundingRect(drawn.after);
+    const qreal afterLeft = drawn.after.isEmpty() ? 0 : std::floor(afterInk.left());
+    drawn.afterX = qMax(drawn.advance, drawn.point.right() + clearance - afterLeft);
+    drawn.ink = drawn.ink.isEmpty() ? drawn.point : drawn.ink.united(drawn.point);
+    if (!afterInk.isEmpty())
+        drawn.ink = drawn.ink.united(afterInk.translated(drawn.afterX, 0));
+    drawn.advance = drawn.afterX + metrics.horizontalAdvance(drawn.after);
+    return drawn;
+}
 
 BasicGauge::BasicGauge(QWidget *parent)
     : QWidget(parent)
@@ -63,6 +134,7 @@ BasicGauge::BasicGauge(QWidget *parent)
     m_def.max = 100;
     // No reading yet: a 0 here would look like one.
     m_valueText = noValueText();
+    m_shownText = m_valueText;
     m_face = new SvgPixmapCache(this);
     m_needle = new SvgPixmapCache(this);
     m_resizeTimer.setSingleShot(true);
@@ -136,6 +208,15 @@ void BasicGauge::resizeEvent(QResizeEvent *event)
 
 void BasicGauge::resizeDone()
 {
+    layOut();
+    // Nothing else repaints a dial whose value has not come: without this
+    // its title would stand over black until the window is moved.
+    update();
+}
+
+void BasicGauge::layOut()
+{
+    m_resizeTimer.stop();
     m_resizing = false;
     m_margin = 4;
     const QRect r = rect();
@@ -200,20 +281,17 @@ void BasicGauge::layoutValueText()
         const double sixDigits = 8.88888 * std::pow(10.0, std::floor(std::log10(magnitude)));
         widest << formatValue(m_scaleMin < 0 ? -sixDigits : sixDigits, false, -1);
     }
+    for (QString &text : widest)
+        text = withEights(text);
     const int largest = atLeastOne(m_dial.height() / 6);
     m_valueFont.setPointSize(largest);
-    const QFontMetricsF metrics(m_valueFont);
-    qreal width = 0;
     QRectF ink;
-    for (const QString &text : qAsConst(widest)) {
-        const QString eights = withEights(text);
-        width = qMax(width, metrics.horizontalAdvance(eights));
-        ink = ink.united(metrics.tightBoundingRect(eights));
-    }
+    for (const QString &text : qAsConst(widest))
+        ink = ink.united(arrange(m_valueFont, text).ink);
     // The place that shows the digits larger.
     int points = 0;
     for (const QRectF &room : {between, below}) {
-        const int fits = qMin(fittingPointSize(width, largest, room.width(), largest),
+        const int fits = qMin(fittingValueSize(widest, largest, room.width(), true),
                               fittingPointSize(ink.height(), largest, room.height(), largest));
         if (fits > points) {
             points = fits;
@@ -222,26 +300,69 @@ void BasicGauge::layoutValueText()
     }
     m_valueFont.setPointSize(points);
     m_valueTextBottom = ink.bottom() * points / largest;
+    // The smallest size whose digits still read.
+    QFont probe = m_valueFont;
+    m_legiblePoints = points;
+    for (int size = 1; size < points; ++size) {
+        probe.setPointSize(size);
+        if (QFontMetricsF(probe).tightBoundingRect(QStringLiteral("8")).height() >= legibleDigitHeight) {
+            m_legiblePoints = size;
+            break;
+        }
+    }
     fitValueText();
+}
+
+int BasicGauge::fittingValueSize(const QStringList &texts, int largest, qreal roomWidth, bool advances) const
+{
+    QFont font = m_valueFont;
+    int points = largest;
+    for (;;) {
+        font.setPointSize(points);
+        qreal width = 0;
+        for (const QString &text : texts) {
+            const DrawnValue drawn = arrange(font, text);
+            // The ink, not the advance: glyphs from a fallback font ("e",
+            // "+") stick out of their advance. A pixel each side for the
+            // antialiased edges.
+            width = qMax(width, drawn.ink.width() + 2);
+            if (advances)
+                width = qMax(width, drawn.advance);
+        }
+        if (width <= roomWidth || points <= 1)
+            return points;
+        // Widths grow with the size: one step to about the right size, then
+        // down a point at a time for what rounding and the point's whole
+        // pixels left.
+        points = qMax(1, qMin(points - 1, fittingPointSize(width, points, roomWidth, points)));
+    }
 }
 
 void BasicGauge::fitValueText()
 {
     if (m_valueText == m_measuredText)
         return;
-    // The ink, not the advance: glyphs from a fallback font ("e", "+") stick
-    // out of their advance.
     const int points = m_valueFont.pointSize();
-    QRectF ink = QFontMetricsF(m_valueFont).tightBoundingRect(m_valueText);
-    // A pixel each side for the antialiased edges.
-    const qreal room = m_valueRoom.width() - 2;
-    if (ink.width() > room) {
-        const int fitted = fittingPointSize(ink.width(), points, room, points);
+    // Shrunk to fit, but not below the size the digits read at (or the size
+    // the range left them): fewer digits after the point instead.
+    const int legible = qMin(points, m_legiblePoints);
+    m_shownText = m_valueText;
+    int fitted = fittingValueSize({m_shownText}, points, m_valueRoom.width(), false);
+    if (fitted < legible) {
+        const QStringList fewer = fewerDigits(m_valueText, m_value, m_useDecimals, m_def.decimals);
+        for (const QString &text : fewer) {
+            m_shownText = text;
+            fitted = fittingValueSize({text}, points, m_valueRoom.width(), false);
+            if (fitted >= legible)
+                break;
+        }
+    }
+    if (fitted != points) {
         m_valueFont.setPointSize(fitted);
         m_valueTextBottom = m_valueTextBottom * fitted / points;
-        ink = QFontMetricsF(m_valueFont).tightBoundingRect(m_valueText);
     }
-    m_valueTextLeft = m_valueRoom.center().x() - ink.center().x();
+    m_drawn = arrange(m_valueFont, m_shownText);
+    m_valueTextLeft = m_valueRoom.center().x() - m_drawn.ink.center().x();
     m_measuredText = m_valueText;
 }
 
@@ -311,7 +432,11 @@ void BasicGauge::drawTicks(QPainter &painter, QwtScaleDiv::TickType type, qreal 
 
 void BasicGauge::paintEvent(QPaintEvent *)
 {
-    if (m_resizing || m_background.isNull())
+    // A dial shown for the first time, or at a new size, lays itself out
+    // now rather than after the resize pause: every frame shows its face.
+    if (m_resizing || m_background.size() != size())
+        layOut();
+    if (m_background.isNull())
         return;
     QPainter painter(this);
     painter.drawPixmap(rect(), m_background);
@@ -331,5 +456,12 @@ void BasicGauge::paintEvent(QPaintEvent *)
     painter.setPen(pen);
     painter.setFont(m_valueFont);
     // Centred in its room, the digits standing on the room's floor.
-    painter.drawText(QPointF(m_valueTextLeft, m_valueRoom.bottom() - m_valueTextBottom), m_valueText);
+    // On whole pixels: the point is as sharp as the digits, and as far from
+    // them as measured.
+    const QPoint origin(qRound(m_valueTextLeft), qRound(m_valueRoom.bottom() - m_valueTextBottom));
+    painter.drawText(origin, m_drawn.before);
+    if (!m_drawn.point.isEmpty()) {
+        painter.fillRect(m_drawn.point.translated(origin), pen.color());
+        painter.drawText(origin + QPointF(m_drawn.afterX, 0), m_drawn.after);
+    }
 }

@@ -35,6 +35,10 @@ public:
     // the dial shows no needle and no figure (value() is then 0).
     double value() const { return m_value; }
     QString valueText() const { return m_valueText; }
+    // What the readout draws: the value's text, or the same value with
+    // fewer digits after the point where all of them would be too small to
+    // read.
+    QString shownText() const { return m_shownText; }
     bool hasValue() const { return m_hasValue; }
     // What the readout shows before a value has come.
     static QString noValueText() { return QStringLiteral("--"); }
@@ -65,8 +69,8 @@ public:
 public slots:
     // Converts and formats; the caller schedules the repaint.
     void setValue(qreal input);
-    // Lays out the dial for the current size and redraws the background
-    // when the size changed or a redraw is forced.
+    // Lays out the dial for the current size, redraws the background when
+    // the size changed or a redraw is forced, and repaints.
     void resizeDone();
 
 protected:
@@ -74,6 +78,25 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A value's text as the dial draws it, placed from the origin of its
+    // baseline. The 7-segment font's decimal point takes no room of its own
+    // and is an eighth of the digits' height: on a small dial it is a grey
+    // pixel in the gap between two digits, and 1068.25 reads as 106825. The
+    // point is drawn as a square of its own instead, at least two pixels
+    // wide, with black on each side, the digits after it moved on where the
+    // gap is too narrow for that.
+    struct DrawnValue
+    {
+        QString before;
+        QString after;
+        qreal afterX = 0;
+        QRectF point; // empty without a decimal point
+        QRectF ink;
+        qreal advance = 0;
+    };
+    static DrawnValue arrange(const QFont &font, const QString &text);
+
+    void layOut();
     void drawBackground();
     // The room for the digits and the largest value font that fits the
     // widest text the range gives in it.
@@ -82,6 +105,9 @@ private:
     // a size that went up and down with each value would make the digits
     // jump.
     void fitValueText();
+    // The largest size, at most `largest`, at which every text fits a room
+    // that wide (with `advances`, their advances too).
+    int fittingValueSize(const QStringList &texts, int largest, qreal roomWidth, bool advances) const;
     double scaleLabelHalfWidth(const QString &label) const;
     double scaleLabelRadius() const;
     void drawTicks(QPainter &painter, QwtScaleDiv::TickType type, qreal penWidth, bool labels);
@@ -94,6 +120,9 @@ private:
     double m_value = 0;
     bool m_hasValue = false;
     QString m_valueText;
+    QString m_shownText;
+    DrawnValue m_drawn;
+    int m_legiblePoints = 1;
     QFont m_scaleFont;
     QRectF m_dial;
     QFont m_valueFont;

@@ -2,6 +2,11 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextLayout>
+
+#include <cmath>
 
 MyLabel::MyLabel(QWidget *parent)
     : QLabel(parent)
@@ -42,8 +47,17 @@ QSize MyLabel::sizeHint() const
 {
     QSize hint = QLabel::sizeHint();
     // A label's minimum height is that of its text on one line.
-    if (wordWrap())
+    if (wordWrap()) {
         hint.setHeight(qMin(hint.height(), QLabel::minimumSizeHint().height()));
+        // And its width that of the whole text on that line (and a pixel:
+        // at exactly its width the text wraps). The plain hint wraps a text
+        // of more than 20 characters or so, and a text line's title would
+        // get the room of its first words only, the line empty beside it.
+        const QMargins margins = contentsMargins();
+        const int oneLine = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 + margins.left()
+            + margins.right() + 2 * margin();
+        hint.setWidth(qMax(hint.width(), oneLine));
+    }
     return hint;
 }
 
@@ -95,9 +109,62 @@ void MyLabel::resizeEvent(QResizeEvent *event)
     event->ignore();
 }
 
+QString MyLabel::shownText() const
+{
+    const QString full = text();
+    const QRect room = textRoom();
+    if (full.isEmpty() || room.isEmpty() || textFormat() == Qt::RichText)
+        return full;
+    const QFontMetrics metrics(font());
+    const int wrap = wordWrap() ? int(Qt::TextWordWrap) : 0;
+    const QRect needed = metrics.boundingRect(room, int(alignment()) | wrap, full);
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return full;
+    // Cut where the room ends, and say so: a name cut at a word's end would
+    // read as another name.
+    const int lines = qMax(1, (room.height() + metrics.leading()) / qMax(1, metrics.lineSpacing()));
+    QStringList shown;
+    int from = 0;
+    if (wordWrap() && lines > 1) {
+        QTextLayout layout(full, font());
+        layout.beginLayout();
+        while (shown.size() < lines - 1) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(room.width());
+            // A word wider than the label goes to the cut line.
+            const int end = line.textStart() + line.textLength();
+            if (line.naturalTextWidth() > room.width() || end >= full.size())
+                break;
+            shown << full.mid(line.textStart(), line.textLength()).trimmed();
+            from = end;
+        }
+        layout.endLayout();
+    }
+    shown << metrics.elidedText(full.mid(from).simplified(), Qt::ElideRight, room.width());
+    return shown.join(QLatin1Char('\n'));
+}
+
+QRect MyLabel::textRoom() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
 void MyLabel::paintEvent(QPaintEvent *event)
 {
-    QLabel::paintEvent(event);
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+    } else {
+        // As the label draws a plain text, with the shortened one.
+        QPainter painter(this);
+        drawFrame(&painter);
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawItemText(&painter, textRoom(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                              option.palette, isEnabled(), shown, foregroundRole());
+    }
     if (!m_underline)
         return;
     QPainter painter(this);

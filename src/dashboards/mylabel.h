@@ -26,16 +26,22 @@ public:
     // Sets the text, and with width fitting the font that shows it whole.
     void showText(const QString &text);
 
+    // The text as the label shows it: whole where it fits, else cut at the
+    // label's edge with an ellipsis (after the lines that fit, for a label
+    // that wraps), so that no cut name reads as another.
+    QString shownText() const;
+
     // The point size for a label of the given height.
     int fittedPointSize(int height) const;
     // The font follows the height, so the height must not follow the text:
     // a wrapped title would otherwise ask for more height, get a larger
     // font, wrap again and grow its line past the others.
     bool hasHeightForWidth() const override { return false; }
-    // For the same reason a wrapped label asks for one line of its font:
-    // the plain hint wraps at a width guessed from the font, not the real
-    // one, so one size can ask for two lines and the next for one, and a
-    // title whose height is its hint would switch between them for ever.
+    // For the same reason a wrapped label asks for one line of its font, as
+    // wide as its whole text: the plain hint wraps at a width guessed from
+    // the font, not the real one, so one size can ask for two lines and the
+    // next for one, and a title whose height is its hint would switch
+    // between them for ever.
     QSize sizeHint() const override;
 
 protected:
@@ -44,6 +50,7 @@ protected:
 
 private:
     void applyFont(int pointSize);
+    QRect textRoom() const;
     // Shrinks the font until the text fits a label of that width.
     void fitWidth(int labelWidth);
 

@@ -139,9 +139,14 @@ bool ExactNumber::resultValue(const char *text, int format, double realValue, do
 
 bool ExactNumber::resultValue(const CJobResult &result, double &value)
 {
-    if (result.typeName == "string") {
+    if (isByteData(result.format, result.typeName)) {
         value = 0.0;
         return false;
     }
     return resultValue(result.textValue, result.format, result.realValue, value);
+}
+
+bool ExactNumber::isByteData(int format, const std::string &typeName)
+{
+    return format == 7 || typeName == "string";
 }

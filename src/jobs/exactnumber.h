@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QString>
 #include <cstddef>
+#include <string>
 
 class CJobResult;
 
@@ -42,4 +43,10 @@ public:
     // external source sends as a "string" result: their hexadecimal digits
     // ("3130" for the line "10") are no decimal number.
     static bool resultValue(const CJobResult &result, double &value);
+
+    // Byte data, whose text is never a number whatever digits it holds: a
+    // result of format 7, or of type "string" (the raw bytes an external
+    // source sends, as hexadecimal digits). Read back from a log, such a
+    // column stays text.
+    static bool isByteData(int format, const std::string &typeName);
 };

@@ -125,7 +125,9 @@ void CSVGraphWindow::begin(const QList<JobInfo> &columns, qint64 rows, qint64 st
         Slot s;
         s.pair.job = info.job;
         s.pair.resultName = Latin1::toStd(info.resultName);
+        s.pair.resultDisplayName = Latin1::toStd(info.shownName);
         s.pair.result.name = s.pair.resultName;
+        s.pair.result.displayName = s.pair.resultDisplayName;
         s.pair.result.format = 8;
         m_slots.push_back(s);
     }

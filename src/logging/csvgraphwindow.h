@@ -1,6 +1,8 @@
 #pragma once
 // A whole CSV log at once as curves over time: every result column of the
-// log becomes a curve of a PlotWidget that plots every result it is given,
+// log (byte data aside: it holds no numbers) becomes a curve of a
+// PlotWidget that plots every result it is given, named as the Data
+// Logger's lists name it where two jobs' columns share a name,
 // with a legend of check boxes, a tool bar for zooming and a scroll bar
 // over time. The log is read in one pass (CSVLogLoader) straight into the
 // curves; single jobs can still be fed through onJobFinished. What the read

@@ -1,6 +1,7 @@
 #include "csvjobparser.h"
 #include "csvtext.h"
 #include "exponenttext.h"
+#include "jobidentity.h"
 #include "latin1.h"
 #include "translationmgr.h"
 
@@ -203,6 +204,8 @@ bool CSVJobParser::loadJobsInfoFromFile(const QString &path)
         int number = 0;
         CJob job;
         QString resultName;
+        int format = -1;
+        std::string typeName;
         for (QDomElement child = columns.at(i).firstChildElement(); !child.isNull();
              child = child.nextSiblingElement()) {
             const QString tag = child.tagName();
@@ -220,6 +223,13 @@ bool CSVJobParser::loadJobsInfoFromFile(const QString &path)
                 job.virtualName = Latin1::toStd(text);
             } else if (tag == QLatin1String("resultname")) {
                 resultName = text;
+            } else if (tag == QLatin1String("format")) {
+                bool ok = false;
+                const int code = text.trimmed().toInt(&ok);
+                if (ok)
+                    format = code;
+            } else if (tag == QLatin1String("type")) {
+                typeName = Latin1::toStd(text.trimmed());
             }
         }
         QString translated = resultName;
@@ -228,7 +238,10 @@ bool CSVJobParser::loadJobsInfoFromFile(const QString &path)
             if (!text.trimmed().isEmpty())
                 translated = text;
         }
-        table.insert(number, JobInfo(number, job, translated, resultName));
+        JobInfo info(number, job, translated, resultName);
+        info.format = format;
+        info.typeName = typeName;
+        table.insert(number, info);
     }
     if (table.isEmpty()) {
         LOG4CPLUS_WARN_FMT(m_log, "side file %s names no column", KELVO_QS(path));
@@ -385,6 +398,22 @@ void CSVJobParser::refreshOrder()
     m_order.clear();
     for (const QList<JobInfo> &g : qAsConst(groups))
         m_order += g;
+    // Two ECUs' columns of one name are named as the logger's lists name
+    // them, each with its ECU.
+    QList<QPair<QString, CJob>> entries;
+    entries.reserve(m_order.size());
+    for (const JobInfo &info : qAsConst(m_order))
+        entries << qMakePair(info.resultName, info.job);
+    const QStringList texts = JobIdentity::distinctTexts(entries);
+    QHash<int, QString> shown;
+    for (int i = 0; i < m_order.size(); ++i) {
+        JobInfo &info = m_order[i];
+        info.shownName = texts.at(i) == info.resultName ? QString() : texts.at(i);
+        if (!info.shownName.isEmpty())
+            shown.insert(info.column, info.shownName);
+    }
+    for (JobInfo &info : m_columns)
+        info.shownName = shown.value(info.column);
 }
 
 QList<CJob> CSVJobParser::parse(const QString &line, qint64 dayOffset) const
@@ -411,17 +440,30 @@ QList<CJob> CSVJobParser::parse(const QString &line, qint64 dayOffset) const
         // An empty cell is a value this row does not have (the logger
         // leaves the other jobs' cells empty), and a text is none either:
         // neither is a 0.
-        if (CSVText::readNumber(cell.begin, cell.end, value) != CSVText::Number)
-            continue;
+        const CSVText::CellKind kind = CSVText::readNumber(cell.begin, cell.end, value);
         CJobResult result;
+        if (info.isByteData()) {
+            // Byte data is the text it was logged as: its hexadecimal
+            // digits ("0011223344") are no decimal number.
+            if (kind == CSVText::Empty)
+                continue;
+            result.format = info.format;
+            result.typeName = info.typeName;
+            result.setTextValue(CSVText::cellText(bytes.constData(), cell));
+        } else {
+            if (kind != CSVText::Number)
+                continue;
+            result.format = 8;
+            result.realValue = value;
+            // "%E" as every source writes it, whatever the locale's decimal
+            // character.
+            char text[32];
+            ExponentText::write(value, text, sizeof text);
+            result.setTextValue(text);
+        }
         result.name = Latin1::toStd(info.resultName);
-        result.format = 8;
-        result.realValue = value;
-        // "%E" as every source writes it, whatever the locale's decimal
-        // character.
-        char text[32];
-        ExponentText::write(value, text, sizeof text);
-        result.setTextValue(text);
+        if (!info.shownName.isEmpty())
+            result.displayName = Latin1::toStd(info.shownName);
         int j = 0;
         while (j < jobs.size() && !(jobs[j] == info.job))
             ++j;

@@ -2,15 +2,21 @@
 // Knows which job and result every column of a CSV log holds, from the
 // log's ".info" side file or, failing that, from its header line, and turns
 // one row into jobs: one CJob per job, its results in column order, each a
-// real (format 8) with its "%E" text, stamped with the row's time.
+// real (format 8) with its "%E" text, stamped with the row's time. A column
+// the side file gives as byte data (format 7, or type "string") gives its
+// cells as texts of that format and type, never as numbers.
 //
 // Rows must have as many fields as the header names (a header "time" plus
 // the side file's columns, plus the logger's "MARKER" column when it wrote
 // one: that field is no result). A cell opening with '"' runs to its closing
 // quote ("" is one quote). A line holding a NUL byte is no row. An empty
-// cell gives no result, so a job left without any is not returned; a cell
-// that is no number ("abc", "nan", "inf") gives 0. A decimal comma is read
-// when "," is not the separator.
+// cell gives no result, so a job left without any is not returned; nor does
+// a cell that is no number ("abc", "nan", "inf") in a column of numbers. A
+// decimal comma is read when "," is not the separator.
+//
+// Where columns of two jobs have one name (two ECUs' "Engine speed"), each
+// result carries the name the logger's lists give it, "Engine speed
+// (MSV70)", as its display name.
 #include "jobinfo.h"
 #include "kelvolog.h"
 
@@ -71,7 +77,8 @@ public:
     QList<CJob> parse(const QString &line, qint64 dayOffset = 0) const;
     // The columns in the order parse() hands out their results: jobs in the
     // order of their first column, each job's columns in order. Columns
-    // without a name or beyond the row width are left out.
+    // without a name or beyond the row width are left out. Each knows the
+    // name it is shown under where another job's column has its name.
     QList<JobInfo> resultOrder() const { return m_order; }
 
     // A row's time from its first field: a number of milliseconds

@@ -17,9 +17,16 @@ bool CSVLogLoader::load(const QString &fileName, Sink &sink)
 
     const QList<JobInfo> columns = m_parser.resultOrder();
     const int columnCount = columns.size();
-    std::vector<int> columnField(static_cast<size_t>(columnCount));
-    for (int s = 0; s < columnCount; ++s)
-        columnField[size_t(s)] = columns[s].column;
+    // Byte data has no number to plot: its slots get no cells.
+    std::vector<int> columnField;
+    std::vector<int> columnSlot;
+    for (int s = 0; s < columnCount; ++s) {
+        if (columns[s].isByteData())
+            continue;
+        columnField.push_back(columns[s].column);
+        columnSlot.push_back(s);
+    }
+    const size_t numberColumns = columnField.size();
     const int fields = m_parser.fieldCount();
     const QByteArray separator = m_parser.separator().toLatin1();
     const char sep = separator.isEmpty() ? ';' : separator.at(0);
@@ -61,11 +68,11 @@ bool CSVLogLoader::load(const QString &fileName, Sink &sink)
                 begun = true;
             }
             const qint64 time = days.apply(raw, timeOfDay);
-            for (int s = 0; s < columnCount; ++s) {
-                const CSVText::Field &f = cells[size_t(columnField[size_t(s)])];
+            for (size_t k = 0; k < numberColumns; ++k) {
+                const CSVText::Field &f = cells[size_t(columnField[k])];
                 double value;
                 if (CSVText::readNumber(f.begin, f.end, value) == CSVText::Number)
-                    sink.cell(s, time, value);
+                    sink.cell(columnSlot[k], time, value);
             }
             return true;
         });

@@ -4,8 +4,9 @@
 // result column is handed to the sink in row order, in the order in which
 // CSVJobParser::parse would hand out the row's results, stamped with the
 // row's time (midnight unwrapped), so that the sink builds the same curves
-// as rows fed one by one. Rows of the wrong width, or holding a NUL byte,
-// are skipped and counted; blank lines are no rows.
+// as rows fed one by one. Byte-data columns give no cells: their texts are
+// no numbers. Rows of the wrong width, or holding a NUL byte, are skipped
+// and counted; blank lines are no rows.
 #include "csvjobparser.h"
 #include "csvreader.h"
 

@@ -65,6 +65,23 @@ int CSVText::split(const char *b, const char *e, char sep, std::vector<Field> &o
     }
 }
 
+std::string CSVText::cellText(const char *line, const Field &field)
+{
+    // A field split from after an opening quote (never a separator, which
+    // is no quote) was quoted.
+    const bool quoted = field.begin > line && field.begin[-1] == '"';
+    if (!quoted)
+        return std::string(field.begin, field.end);
+    std::string text;
+    text.reserve(size_t(field.end - field.begin));
+    for (const char *p = field.begin; p < field.end; ++p) {
+        text += *p;
+        if (*p == '"' && p + 1 < field.end && p[1] == '"')
+            ++p;
+    }
+    return text;
+}
+
 CSVText::CellKind CSVText::readNumber(const char *b, const char *e, double &value)
 {
     switch (NumberText::read(b, e, value, NumberText::PointOrComma)) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 class CSVText
@@ -44,6 +45,10 @@ public:
         }
         return split(b, e, sep, out);
     }
+
+    // A field's text as it was written: a quoted field ("" is one quote)
+    // unquoted. line is the start of the line the field was split from.
+    static std::string cellText(const char *line, const Field &field);
 
     // A cell as a number (NumberText's rule, "." or "," as the decimal
     // character). Empty for a cell of nothing or blanks, Text (value 0) for

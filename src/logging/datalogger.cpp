@@ -403,6 +403,10 @@ bool DataLogger::writeInfoFile()
         xml.writeTextElement(QStringLiteral("jobname"), Latin1::toQString(entry.job.jobName));
         xml.writeTextElement(QStringLiteral("virtualname"), Latin1::toQString(entry.job.virtualName));
         xml.writeTextElement(QStringLiteral("resultname"), clean(columnTitle(entry), separator));
+        // How the values were written: the readers keep byte data as text,
+        // whatever digits its cells hold.
+        xml.writeTextElement(QStringLiteral("format"), QString::number(entry.result.format));
+        xml.writeTextElement(QStringLiteral("type"), Latin1::toQString(entry.result.typeName));
         xml.writeEndElement();
     }
     qDebug() << "<*** PLAYBACK ***";

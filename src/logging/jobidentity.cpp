@@ -43,12 +43,21 @@ QStringList JobIdentity::distinctTexts(const QList<QPair<QString, CJob>> &entrie
         jobs << e.second;
     JobIdentity identity;
     identity.setJobs(jobs);
-    // The jobs behind each text.
+    // The jobs behind each text, and behind it on each ECU with their
+    // names.
+    struct OnEcu
+    {
+        QSet<QString> jobs;
+        QSet<QString> names;
+    };
     QHash<QString, QSet<QString>> jobsOf;
-    QHash<QString, QSet<QString>> ecusOf;
+    QHash<QString, QHash<QString, OnEcu>> onEcuOf;
     for (const auto &e : entries) {
-        jobsOf[e.first].insert(identity.of(e.second));
-        ecusOf[e.first].insert(Latin1::toQString(e.second.ecuName));
+        const QString id = identity.of(e.second);
+        jobsOf[e.first].insert(id);
+        OnEcu &onEcu = onEcuOf[e.first][Latin1::toQString(e.second.ecuName)];
+        onEcu.jobs.insert(id);
+        onEcu.names.insert(e.second.getDisplayName());
     }
     QStringList texts;
     for (const auto &e : entries) {
@@ -56,10 +65,20 @@ QStringList JobIdentity::distinctTexts(const QList<QPair<QString, CJob>> &entrie
             texts << e.first;
             continue;
         }
-        QString which = Latin1::toQString(e.second.ecuName);
-        if (ecusOf.value(e.first).size() < 2 || identity.of(e.second) != base(e.second))
-            which += QLatin1Char(' ') + Latin1::toQString(e.second.arguments);
-        texts << QStringLiteral("%1 (%2)").arg(e.first, which.trimmed());
+        const CJob &job = e.second;
+        QString which = Latin1::toQString(job.ecuName);
+        const OnEcu onEcu = onEcuOf.value(e.first).value(which);
+        // Where the ECU does not tell the jobs apart, the job's name does,
+        // or else its arguments.
+        if (onEcu.jobs.size() >= 2 && onEcu.names.size() >= 2)
+            which += QLatin1Char(' ') + job.getDisplayName();
+        if (identity.of(job) != base(job))
+            which += QLatin1Char(' ') + Latin1::toQString(job.arguments);
+        which = which.trimmed();
+        // A job without an ECU (an external source's) by its name.
+        if (which.isEmpty())
+            which = job.getDisplayName();
+        texts << QStringLiteral("%1 (%2)").arg(e.first, which);
     }
     return texts;
 }

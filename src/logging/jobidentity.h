@@ -22,8 +22,9 @@ public:
 
     // Texts for a list of entries, each with the job it belongs to: an
     // entry's text as it is, unless another job's entry has that text too;
-    // then the ECU follows it in brackets (and the arguments, where the ECU
-    // does not tell the two apart).
+    // then the ECU follows it in brackets, and where the ECU does not tell
+    // the jobs apart, the job's display name or its arguments (a job
+    // without ECU is named by its display name).
     static QStringList distinctTexts(const QList<QPair<QString, CJob>> &entries);
 
 private:

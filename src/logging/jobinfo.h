@@ -5,8 +5,10 @@
 // translation; sideFileName keeps the name as the log's side file (or its
 // header) gives it, for matching against definitions written for it.
 #include "cjob.h"
+#include "exactnumber.h"
 
 #include <QString>
+#include <string>
 
 class JobInfo
 {
@@ -18,8 +20,21 @@ public:
     {
     }
 
+    // Byte data (format 7, or a source's raw "string" bytes): its cells
+    // are read back as the texts they are, never as numbers.
+    bool isByteData() const { return ExactNumber::isByteData(format, typeName); }
+
     int column = 0;
     CJob job;
     QString resultName;
     QString sideFileName;
+    // The result's format and type as the side file gives them; -1 and none
+    // where it does not (logs written before it did, logs without a side
+    // file): such cells are read as numbers.
+    int format = -1;
+    std::string typeName;
+    // The name the views show where another job's column has the same one:
+    // with its ECU, as the logger's own lists name it; empty where the name
+    // alone tells the column.
+    QString shownName;
 };

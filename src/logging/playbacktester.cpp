@@ -5,6 +5,7 @@
 #include "csvgraphwindow.h"
 #include "gaugecontainer.h"
 #include "gaugedefmanager.h"
+#include "jobidentity.h"
 #include "latin1.h"
 #include "mdihost.h"
 #include "exactnumber.h"
@@ -236,6 +237,13 @@ void PlayBackTester::buildViews()
     sub->move(0, 0);
     container->setStyleSheet(QStringLiteral("background-color:black"));
 
+    struct Dial
+    {
+        CJobResultPair pair;
+        GaugeDef def;
+        bool found;
+    };
+    QList<Dial> dials;
     for (const QString &ecu : ecus) {
         LOG4CPLUS_DEBUG_FMT(logger, "ecu:%s", KELVO_QS(ecu));
         const QList<GaugeDef> defs = defManager->gaugeDefs(ecu);
@@ -244,18 +252,29 @@ void PlayBackTester::buildViews()
             if (Latin1::toQString(info.job.ecuName) != ecu)
                 continue;
             LOG4CPLUS_DEBUG_FMT(logger, "looping: %s-%s", info.job.jobName.c_str(), KELVO_QS(info.resultName));
-            CJobResultPair pair;
-            pair.job = info.job;
-            pair.resultName = Latin1::toStd(info.resultName);
-            pair.resultDisplayName = pair.resultName;
-            bool found = false;
-            const GaugeDef def = gaugeDefFor(defs, info, &found);
-            if (found)
+            Dial dial;
+            dial.pair.job = info.job;
+            dial.pair.resultName = Latin1::toStd(info.resultName);
+            dial.pair.resultDisplayName = dial.pair.resultName;
+            dial.found = false;
+            dial.def = gaugeDefFor(defs, info, &dial.found);
+            if (dial.found)
                 LOG4CPLUS_DEBUG_FMT(logger, "found! add: %s-%s", info.job.jobName.c_str(), KELVO_QS(info.resultName));
             else
                 LOG4CPLUS_DEBUG(logger, "does not contain, create new gaugedef");
-            container->addGauge(pair, def, !found);
+            dials << dial;
         }
+    }
+    // Two ECUs' dials of one title are told apart as the logger's lists
+    // tell their columns apart.
+    QList<QPair<QString, CJob>> titles;
+    for (const Dial &dial : qAsConst(dials))
+        titles << qMakePair(dial.def.title, dial.pair.job);
+    const QStringList distinct = JobIdentity::distinctTexts(titles);
+    for (int i = 0; i < dials.size(); ++i) {
+        Dial &dial = dials[i];
+        dial.def.title = distinct.at(i);
+        container->addGauge(dial.pair, dial.def, !dial.found);
     }
     container->show();
     // Sized to its dials it would shrink to a strip of unreadable ones: the
@@ -293,8 +312,12 @@ void PlayBackTester::jobsReady(QList<CJob> jobs)
         const QString name = Latin1::toQString(job.jobName);
         lines << name;
         for (const CJobResult &r : job.results) {
-            lines << name + Latin1::toQString(r.name);
-            lines << ExactNumber::of(r.realValue);
+            // Named as the logger's lists name it where two ECUs' columns
+            // share a name.
+            lines << name + Latin1::toQString(r.displayName.empty() ? r.name : r.displayName);
+            // Byte data shows as the text it is; a number with every digit.
+            double value = 0.0;
+            lines << (ExactNumber::resultValue(r, value) ? ExactNumber::of(value) : r.textQ());
         }
     }
     ui->textEdit->setPlainText(lines.join(QLatin1Char('\n')));

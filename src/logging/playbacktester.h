@@ -2,6 +2,9 @@
 // The playback window: replays a CSV log of the working directory into a
 // gauge screen (and, when ticked, a 2-D chart) of its own, as if the logged
 // jobs were running now, and opens a graph of the whole log beside them.
+// Its text shows each row's values as logged (byte data as its text); where
+// two jobs' columns or dials share a name, each is named with its ECU, as
+// the Data Logger's lists name them.
 // The player runs in a thread of its own; every control is a direct call
 // into it and does nothing before a log is opened.
 #include "cjob.h"

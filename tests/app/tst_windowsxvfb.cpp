@@ -278,20 +278,10 @@ void TestWindowsXvfb::chart3DOpensInsideTheArea()
 void TestWindowsXvfb::themeSwitchRepaintsEveryPlot()
 {
     MainWindow &w = demo->window();
-    QVERIFY(demo->chooseJob("MSV70", "Measurement values"));
-    PlotWindow *window = nullptr;
-    QTRY_VERIFY((window = w.plotWindows().isEmpty() ? nullptr : w.plotWindows().first()) != nullptr);
-    ResultTableModel *model = window->findChild<ResultTableView *>("tableView")->tableModel();
-    QTRY_VERIFY(model->rowCount() >= 3);
+    PlotWindow *window = demo->openPlotWindow("MSV70", "Measurement values", 3);
+    QVERIFY(window);
     // Three results with numbers: byte data and texts draw no curve.
-    int ticked = 0;
-    for (int row = 0; row < model->rowCount() && ticked < 3; ++row) {
-        const int format = model->userData(row, 0).value<CJobResult>().format;
-        if (format == 2 || format == 4 || format == 8) {
-            model->setCellData(row, 0, Qt::Checked, Qt::CheckStateRole);
-            ++ticked;
-        }
-    }
+    QCOMPARE(DemoSession::tickResults(window, true, 3), 3);
     QCOMPARE(window->plotWidgets().size(), 3);
     QTest::mouseClick(window->findChild<QPushButton *>("btnMultiCurve"), Qt::LeftButton);
     QTRY_COMPARE(subWindowsOf<MultiCurvePlotWindow>(w).size(), 1);
@@ -318,9 +308,8 @@ void TestWindowsXvfb::themeSwitchRepaintsEveryPlot()
 void TestWindowsXvfb::resultTableShowsValues()
 {
     MainWindow &w = demo->window();
-    QVERIFY(demo->chooseJob("MSV70", "Measurement values"));
-    PlotWindow *window = nullptr;
-    QTRY_VERIFY((window = w.plotWindows().isEmpty() ? nullptr : w.plotWindows().first()) != nullptr);
+    PlotWindow *window = demo->openPlotWindow("MSV70", "Measurement values");
+    QVERIFY(window);
     const QSize opening = window->size();
     auto *view = window->findChild<ResultTableView *>("tableView");
     const QAbstractItemView *cells = view;

@@ -2,6 +2,7 @@
 // texts, needle angles, the square dial, auto-scale and its redraws, label
 // fonts, the 7-segment digits and what a painted dial shows.
 #include "basicgauge.h"
+#include "dialpixels.h"
 #include "gaugewidget.h"
 #include "mylabel.h"
 #include "textvaluewidget.h"
@@ -38,6 +39,12 @@ private slots:
     void valueDigitsUseTheSevenSegmentFont();
     void valueTextShowsWhole_data();
     void valueTextShowsWhole();
+    void decimalPointStandsApart_data();
+    void decimalPointStandsApart();
+    void fewerDigitsWhereTheyDoNotFit_data();
+    void fewerDigitsWhereTheyDoNotFit();
+    void cutLabelShowsItIsCut_data();
+    void cutLabelShowsItIsCut();
     void needlePointsUpAtHalfScale();
     void fillColourShowsInsideTheArc();
     void pressIsAnnouncedAndPassedOn();
@@ -467,6 +474,149 @@ void TestGaugeWidgets::valueTextShowsWhole()
                      qPrintable(QString("%1 covers the scale at %2,%3").arg(gauge.valueText()).arg(x).arg(y)));
     // And not shrunk to nothing: the digits stay readable.
     QVERIFY2(digits.height() >= side / 12, qPrintable(QString::number(digits.height())));
+}
+
+void TestGaugeWidgets::decimalPointStandsApart_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("value");
+    // PlayBack's self-scaling dials: about 75 pixels in a main window of
+    // 1600 x 1000, 51 in one of 1024 x 768; the screen "all" in 1024 x 768
+    // gives about 117, a wide screen 480.
+    QTest::newRow("self-scaling, 75") << 75 << 1068.248691 << -1 << 1068.248691;
+    QTest::newRow("self-scaling, 75, small") << 75 << 58.599529 << -1 << 58.599529;
+    QTest::newRow("self-scaling, 51") << 51 << 1068.248691 << -1 << 1068.248691;
+    QTest::newRow("boost, 117") << 117 << 3.0 << 2 << 1.75;
+    QTest::newRow("injection time, 117") << 117 << 10.0 << 2 << 8.11;
+    QTest::newRow("one decimal, 200") << 200 << 100.0 << 1 << 46.2;
+    QTest::newRow("one decimal, 480") << 480 << 100.0 << 1 << 46.2;
+}
+
+void TestGaugeWidgets::decimalPointStandsApart()
+{
+    // The 7-segment font's own point is an eighth of the digits' height
+    // and takes no room: on a small dial a grey pixel, and 1068.25 reads
+    // as 106825.
+    QFETCH(int, side);
+    QFETCH(double, max);
+    QFETCH(int, decimals);
+    QFETCH(double, value);
+    GaugeDef def = makeDef(0, max, decimals);
+    def.needleColor = QColor(0, 0, 0, 0);
+    BasicGauge gauge;
+    gauge.setGaugeDef(def);
+    gauge.resize(side, side);
+    QVERIFY(settle(&gauge, &gauge));
+    gauge.setValue(value);
+    QVERIFY(gauge.shownText().contains('.'));
+    const QString problem = DialPixels::readoutProblem(&gauge, def.textColor, def.title);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestGaugeWidgets::fewerDigitsWhereTheyDoNotFit_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    // Values far beyond a scale of 0..10: all their digits would be smaller
+    // than digits read.
+    QTest::newRow("eight decimals") << 110 << 8 << 12345678.12345678 << "12345678.12345678";
+    QTest::newRow("negative, six decimals") << 90 << 6 << -1234567.654321 << "-1234567.654321";
+}
+
+void TestGaugeWidgets::fewerDigitsWhereTheyDoNotFit()
+{
+    QFETCH(int, side);
+    QFETCH(int, decimals);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    GaugeDef def = makeDef(0, 10, decimals);
+    def.needleColor = QColor(0, 0, 0, 0);
+    BasicGauge gauge;
+    gauge.setGaugeDef(def);
+    gauge.resize(side, side);
+    QVERIFY(settle(&gauge, &gauge));
+    const int before = gauge.valueFont().pointSize();
+    gauge.setValue(value);
+    // The value stays what it is; the readout draws fewer digits after the
+    // point, the same value rounded, no smaller than digits still read.
+    QCOMPARE(gauge.valueText(), text);
+    const QString shown = gauge.shownText();
+    QVERIFY2(shown.size() < text.size() && shown != "-0", qPrintable(shown));
+    const int point = shown.indexOf('.');
+    const int digits = point < 0 ? 0 : shown.size() - point - 1;
+    QVERIFY2(std::abs(shown.toDouble() - value) <= 0.5 * std::pow(10.0, -digits) + 1e-12, qPrintable(shown));
+    QVERIFY(gauge.valueFont().pointSize() <= before);
+    const QString problem = DialPixels::readoutProblem(&gauge, def.textColor, def.title);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QImage background = gauge.background().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background.pixel(x, y))
+                drawn |= QRect(x, y, 1, 1);
+    QVERIFY2(drawn.height() >= 8, qPrintable(QString("%1 drawn %2 high").arg(shown).arg(drawn.height())));
+    QVERIFY(gauge.rect().adjusted(1, 1, -1, -1).contains(drawn));
+}
+
+void TestGaugeWidgets::cutLabelShowsItIsCut_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("lines");
+    const QString name = "Vehicle acceleration (filtered) of the left front wheel";
+    // The font follows the height up to 12 points: a label 45 pixels high
+    // holds two lines.
+    QTest::newRow("fits") << name << true << 600 << 20 << 1;
+    QTest::newRow("a title, cut") << name << true << 160 << 20 << 1;
+    QTest::newRow("one line, cut") << name << false << 160 << 20 << 1;
+    QTest::newRow("two lines, cut") << name << true << 160 << 45 << 2;
+    QTest::newRow("very narrow") << name << true << 20 << 20 << 1;
+    QTest::newRow("a word wider than the label")
+        << "STAT_FAHRZEUGBESCHLEUNIGUNG_WERT of the car" << true << 160 << 45 << 1;
+}
+
+void TestGaugeWidgets::cutLabelShowsItIsCut()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, wrap);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, lines);
+    MyLabel label;
+    label.setWordWrap(wrap);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label.setText(title);
+    label.setMaxPointSize(12);
+    label.resize(width, height);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QTRY_COMPARE(label.size(), QSize(width, height));
+    const QString shown = label.shownText();
+    const QStringList shownLines = shown.split('\n');
+    QCOMPARE(shownLines.size(), lines);
+    const QFontMetrics metrics(label.font());
+    if (metrics.horizontalAdvance(title) < width) {
+        QCOMPARE(shown, title);
+    } else {
+        // Whole lines, the last one cut and marked so, every one inside.
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QString read = shownLines.join(' ');
+        read.chop(1);
+        QVERIFY2(title.startsWith(read), qPrintable(read));
+        for (const QString &line : shownLines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+    }
+    // The text stays what it is.
+    QCOMPARE(label.text(), title);
+    const QString problem = DialPixels::labelProblem(&label);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestGaugeWidgets::needlePointsUpAtHalfScale()

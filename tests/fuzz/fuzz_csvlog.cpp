@@ -2,10 +2,12 @@
 // the rest (if any) its ".info" side file. The log is read whole (as the
 // graph window reads it), row by row (as playback reads it: index, parse,
 // time of each row) and the side file on its own; nothing may crash, and a
-// row read on its own must give what the whole read gave.
+// row read on its own must give what the whole read gave (its byte data
+// aside, which the whole read does not plot).
 #include "csvjobparser.h"
 #include "csvlogloader.h"
 #include "csvreader.h"
+#include "exactnumber.h"
 #include "fuzzworkdir.h"
 #include "latin1.h"
 
@@ -89,6 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString row = reader.getRow(i);
             for (const CJob &job : parser.parse(row, reader.dayOffset(i))) {
                 for (const CJobResult &r : job.results) {
+                    // Byte data is a text of the row, no cell of a curve;
+                    // never one a number reads from.
+                    double number = 0.0;
+                    if (ExactNumber::isByteData(r.format, r.typeName)) {
+                        if (ExactNumber::resultValue(r, number) || r.realValue != 0.0)
+                            std::abort();
+                        continue;
+                    }
                     if (next >= sink.cells.size())
                         std::abort();
                     const Cell &c = sink.cells[next++];

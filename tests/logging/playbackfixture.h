@@ -3,10 +3,13 @@
 // (time code 0: milliseconds since the start, ";" and a side file).
 #include "csvlogwriter.h"
 #include "datalogger.h"
+#include "extcsvreader.h"
 #include "latin1.h"
 #include "loggerfixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -97,6 +100,99 @@ inline QString writeResavedLog(bool semicolonAsComma, QByteArray *logged = nullp
     }
     setWrittenAt(name, t0() + 1000);
     return name;
+}
+
+// A log of byte data beside a number, written by the logger (fill off,
+// ";", milliseconds):
+// - 100 ms: MSV70's MOTOR, "Engine speed" 3655.5 and BINARY_DATA (format 7,
+//   as EDIABAS gives binary results) "0011223344556677889900";
+// - 150 ms: the raw serial reader's job RAW (no ECU), RAWDATA_AS_HEX
+//   (type "string") of the 21 bytes 0x10..0x19, 0x20..0x29, 0x30: 42 hex
+//   digits without a letter;
+// - 200 ms: MOTOR again, "Engine speed" 3700.25 and BINARY_DATA "0099887766".
+// Each hex text reads as a decimal number if taken for one. withTypes false
+// writes the side file as logs were written before it gave each column's
+// format and type. Returns the log's name.
+inline QString writeByteDataLog(bool withTypes = true)
+{
+    using namespace loggerfixture;
+    CsvLogOptions o;
+    o.fill = false;
+    o.prefix = QStringLiteral("bytes_");
+    CsvLogWriter w(o, t0());
+    w.logger().addToFilter(column("MOTOR", "Engine speed", nullptr, 8, "MSV70"));
+    CJobResultPair binary = column("MOTOR", "BINARY_DATA", nullptr, 7, "MSV70");
+    binary.result.typeName = "binary";
+    w.logger().addToFilter(binary);
+    // The column as the plot window of the reader's job gives it: the
+    // result the reader sends.
+    ExtCSVReader reader;
+    reader.setJobName(QStringLiteral("RAW"));
+    CJob raw;
+    QObject::connect(&reader, &ExtCSVReader::jobFinished, [&raw](const CJob &job, int) { raw = job; });
+    QByteArray bytes;
+    for (int first : {0x10, 0x20})
+        for (int i = 0; i < 10; ++i)
+            bytes.append(char(first + i));
+    bytes.append(char(0x30));
+    reader.onDataRead(bytes);
+    CJobResultPair rawColumn;
+    rawColumn.job = CJob("", "RAW");
+    rawColumn.resultName = "RAWDATA_AS_HEX";
+    rawColumn.resultDisplayName = rawColumn.resultName;
+    if (raw.getResultCount() == 1)
+        rawColumn.result = raw.resultAt(0);
+    w.logger().addToFilter(rawColumn);
+    w.start();
+    auto motor = [](qint64 time, const char *speed, const char *hex) {
+        CJob j("MSV70", "MOTOR");
+        j.timeStamp = time;
+        j.addResult(result("Engine speed", speed));
+        CJobResult b = result("BINARY_DATA", hex, 7);
+        b.typeName = "binary";
+        j.addResult(b);
+        return j;
+    };
+    w.write(motor(t0() + 100, "3655.5", "0011223344556677889900"));
+    raw.timeStamp = t0() + 150;
+    w.write(raw);
+    w.write(motor(t0() + 200, "3700.25", "0099887766"));
+    const QString file = w.stop();
+    if (!withTypes) {
+        QFile info(file + QStringLiteral(".info"));
+        if (info.open(QIODevice::ReadOnly)) {
+            QString xml = QString::fromUtf8(info.readAll());
+            info.close();
+            xml.remove(QRegularExpression(QStringLiteral("\\s*<(format|type)>[^<]*</\\1>")));
+            xml.remove(QRegularExpression(QStringLiteral("\\s*<type/>")));
+            if (info.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                info.write(xml.toUtf8());
+        }
+    }
+    return QFileInfo(file).fileName();
+}
+
+// A log of two ECUs' "Engine speed" from jobs of one name, written by the
+// logger: MSV70's MOTOR with "Engine speed" and "Coolant temperature",
+// D73N57C0's MOTOR with "Engine speed"; rows at 100 ms (MSV70: 3655.5, 87),
+// 150 ms (D73N57C0: 812) and 200 ms (MSV70: 3700.25, 88). Returns its name.
+inline QString writeTwoEcuLog()
+{
+    using namespace loggerfixture;
+    CsvLogOptions o;
+    o.fill = false;
+    o.prefix = QStringLiteral("twoecus_");
+    CsvLogWriter w(o, t0());
+    w.addColumn("MSV70", "MOTOR", "STAT_MOTORDREHZAHL_WERT", "Engine speed");
+    w.addColumn("MSV70", "MOTOR", "STAT_KUEHLMITTELTEMPERATUR_WERT", "Coolant temperature");
+    w.addColumn("D73N57C0", "MOTOR", "STAT_DREHZAHL_WERT", "Engine speed");
+    w.start();
+    w.write("MSV70", "MOTOR", t0() + 100,
+            {{"STAT_MOTORDREHZAHL_WERT", QStringLiteral("3655.5")}, {"STAT_KUEHLMITTELTEMPERATUR_WERT", QStringLiteral("87")}});
+    w.write("D73N57C0", "MOTOR", t0() + 150, {{"STAT_DREHZAHL_WERT", QStringLiteral("812")}});
+    w.write("MSV70", "MOTOR", t0() + 200,
+            {{"STAT_MOTORDREHZAHL_WERT", QStringLiteral("3700.25")}, {"STAT_KUEHLMITTELTEMPERATUR_WERT", QStringLiteral("88")}});
+    return QFileInfo(w.stop()).fileName();
 }
 
 // The two ways of writeResavedLog as the rows of a _data function, each with

@@ -44,20 +44,26 @@ void feedRows(CSVGraphWindow &w, const QString &file)
     }
 }
 
+// A curve's points as "x/y x/y ...", every digit.
+QString pointsOf(const CustomQwtCurve *c)
+{
+    const CustomQwtCurveData *d = c->curveData();
+    QStringList points;
+    for (qint64 i = 0; i < d->pointCount(); ++i)
+        points << QString("%1/%2").arg(d->rawX(i), 0, 'g', 17).arg(d->rawY(i), 0, 'g', 17);
+    return points.join(' ');
+}
+
 // Curves in creation order (colours are given in that order).
 QStringList describeCurves(PlotWidget *plot)
 {
     QList<CustomQwtCurve *> curves = plot->curveMap().values();
     QStringList out;
     for (CustomQwtCurve *c : curves) {
-        CustomQwtCurveData *d = c->curveData();
-        QStringList points;
-        for (qint64 i = 0; i < d->pointCount(); ++i)
-            points << QString("%1/%2").arg(d->rawX(i)).arg(d->rawY(i));
         out << QString("%1 %2 f=%3 [%4]")
                    .arg(c->title().text(), c->pen().color().name())
-                   .arg(d->factorY(), 0, 'g', 12)
-                   .arg(points.join(' '));
+                   .arg(c->curveData()->factorY(), 0, 'g', 12)
+                   .arg(pointsOf(c));
     }
     out << QString("peak %1").arg(plot->data()->curvePeak());
     return out;
@@ -87,6 +93,9 @@ private slots:
     void opensOnTheFirstRow();
     void resavedLogShowsItsCurves_data();
     void resavedLogShowsItsCurves();
+    void byteDataIsNoCurve_data();
+    void byteDataIsNoCurve();
+    void twoEcusColumnsOfOneNameInTheLegend();
 };
 
 void TestCsvGraphWindow::wholeLogReadEqualsRowsFedAsJobs_data()
@@ -395,19 +404,86 @@ void TestCsvGraphWindow::resavedLogShowsItsCurves()
     QVERIFY(w.load(file));
     QCOMPARE(w.messages(), QStringList{message});
     QStringList curves;
-    for (CustomQwtCurve *c : w.plot()->curveMap()) {
-        CustomQwtCurveData *d = c->curveData();
-        QStringList points;
-        for (qint64 i = 0; i < d->pointCount(); ++i)
-            points << QString("%1/%2").arg(d->rawX(i)).arg(d->rawY(i));
-        curves << c->resultPair()->job.ecuName.c_str() + QString(" ") + c->title().text() + " " + points.join(' ');
-    }
+    for (CustomQwtCurve *c : w.plot()->curveMap())
+        curves << c->resultPair()->job.ecuName.c_str() + QString(" ") + c->title().text() + " " + pointsOf(c);
     curves.sort();
     QCOMPARE(curves, (QStringList{"MSV70 Coolant temperature 100/87 200/88", "MSV70 Engine speed 100/3655.5 200/3700.25"}));
     bool shown = false;
     for (QwtPlotItem *item : w.plot()->itemList(QwtPlotItem::Rtti_PlotTextLabel))
         shown = shown || static_cast<QwtPlotTextLabel *>(item)->text().text().contains(message);
     QVERIFY(shown);
+}
+
+void TestCsvGraphWindow::byteDataIsNoCurve_data()
+{
+    QTest::addColumn<bool>("withTypes");
+    QTest::addColumn<QStringList>("curves");
+    QTest::newRow("side file with formats") << true << QStringList{"Engine speed 100/3655.5 200/3700.25"};
+    // Written before the side file gave formats: read as it always was.
+    QTest::newRow("side file written before")
+        << false
+        << QStringList{"BINARY_DATA 100/1.122334455667789e+19 200/99887766",
+                       "Engine speed 100/3655.5 200/3700.25",
+                       "RAWDATA_AS_HEX 150/1.0111213141516171e+41"};
+}
+
+// The Log Viewer on a log of byte data beside a number: the byte data
+// (EDIABAS's format 7, a source's raw hex) gives no curve, no point, no
+// legend entry; the number's curve is as logged. The same when the rows
+// are fed one by one as jobs.
+void TestCsvGraphWindow::byteDataIsNoCurve()
+{
+    QFETCH(bool, withTypes);
+    QFETCH(QStringList, curves);
+    WorkDir wd;
+    const QString file = wd.filePath(playbackfixture::writeByteDataLog(withTypes));
+    CSVGraphWindow w;
+    QVERIFY(w.load(file));
+    QVERIFY2(w.messages().isEmpty(), qPrintable(w.messages().join('\n')));
+    auto shown = [](CSVGraphWindow &g) {
+        QStringList out;
+        for (CustomQwtCurve *c : g.plot()->curveMap())
+            out << c->title().text() + " " + pointsOf(c);
+        out.sort();
+        return out;
+    };
+    QCOMPARE(shown(w), curves);
+    w.onLegendTimer();
+    QStringList legend;
+    for (CustomQwtCurve *c : w.plot()->curveMap()) {
+        for (QWidget *label : w.legend()->legendWidgets(w.plot()->itemToInfo(c)))
+            legend << qobject_cast<QwtLegendLabel *>(label)->text().text();
+    }
+    QCOMPARE(legend.size(), curves.size());
+    CSVGraphWindow rows;
+    feedRows(rows, file);
+    QCOMPARE(shown(rows), curves);
+}
+
+// Two ECUs' "Engine speed" in one log: the legend names each with its ECU,
+// as the Data Logger's lists name them; a name of one column stays as it
+// is. Each curve holds its own ECU's values, read whole or row by row.
+void TestCsvGraphWindow::twoEcusColumnsOfOneNameInTheLegend()
+{
+    WorkDir wd;
+    const QString file = wd.filePath(playbackfixture::writeTwoEcuLog());
+    const QStringList expected{"Coolant temperature 100/87 200/88", "Engine speed (D73N57C0) 150/812",
+                               "Engine speed (MSV70) 100/3655.5 200/3700.25"};
+    CSVGraphWindow whole;
+    QVERIFY(whole.load(file));
+    CSVGraphWindow rows;
+    feedRows(rows, file);
+    for (CSVGraphWindow *w : {&whole, &rows}) {
+        w->onLegendTimer();
+        QStringList legend;
+        for (CustomQwtCurve *c : w->plot()->curveMap()) {
+            const QList<QWidget *> labels = w->legend()->legendWidgets(w->plot()->itemToInfo(c));
+            QCOMPARE(labels.size(), 1);
+            legend << qobject_cast<QwtLegendLabel *>(labels.first())->text().text() + " " + pointsOf(c);
+        }
+        legend.sort();
+        QCOMPARE(legend, expected);
+    }
 }
 
 KELVO_GUI_TEST_MAIN(TestCsvGraphWindow)

@@ -4,6 +4,7 @@
 #include "csvlogloader.h"
 #include "csvlogwriter.h"
 #include "csvreader.h"
+#include "exactnumber.h"
 #include "exponenttext.h"
 #include "fileappender.h"
 #include "loggerfixture.h"
@@ -124,6 +125,8 @@ private slots:
     void headerNamesMadeUnique();
     void uniqueNamesOfAHostileHeader();
     void jobsMergedByEcuAndName();
+    void byteDataColumnsGiveTexts_data();
+    void byteDataColumnsGiveTexts();
     void times_data();
     void times();
     void cells_data();
@@ -468,6 +471,62 @@ void TestCsvReader::jobsMergedByEcuAndName()
     QVERIFY(log.ok);
     // Jobs in the order of their first column, results in column order.
     QCOMPARE(describe(log.row(0)), QString("E1/J:7:A=1,B=3|E1/K:7:Z=2|E2/J:7:C=4"));
+}
+
+void TestCsvReader::byteDataColumnsGiveTexts_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("rows");
+    const QString numbers = "E/J:7:A=12,B=11|E/K:7:A=5 / E/K:8:A=6";
+    const QString texts = "E/J:7:A=12,B='0011'|E/K:7:A=5 / E/J:8:B='00\"11'|E/K:8:A=6";
+    QTest::newRow("format 7") << "7" << "binary" << texts;
+    QTest::newRow("raw bytes, type string") << "6" << "string" << texts;
+    QTest::newRow("real") << "8" << "real" << numbers;
+    // Side files written before they gave formats, or with a garbled one.
+    QTest::newRow("no format, no type") << "" << "" << numbers;
+    QTest::newRow("format not a number") << "x7" << "binary" << numbers;
+}
+
+// The side file's format and type tell byte data: its cells are the texts
+// logged (a quoted one unquoted), never numbers; an empty cell gives none.
+// Columns of one name of two jobs get the names the logger's lists give.
+void TestCsvReader::byteDataColumnsGiveTexts()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, type);
+    QFETCH(QString, rows);
+    WorkDir wd;
+    const QString file = writeFile(wd, "b.csv", "time;A;B;A\r\n7;12;0011;5\r\n8;;\"00\"\"11\";6\r\n");
+    QString info = sideFile(";", {{"1", "E", "J", "A"}, {"2", "E", "J", "B"}, {"3", "E", "K", "A"}});
+    if (!format.isEmpty())
+        info.replace("<resultname>B</resultname></column>",
+                     QString("<resultname>B</resultname><format>%1</format><type>%2</type></column>").arg(format, type));
+    wd.write("b.csv.info", info.toUtf8());
+    OpenLog log(file);
+    QVERIFY(log.ok);
+    QStringList read;
+    QStringList shown;
+    for (int i = 0; i < log.rows(); ++i) {
+        QStringList parts;
+        for (const CJob &j : log.row(i)) {
+            QStringList results;
+            for (const CJobResult &r : j.results) {
+                double value = 0.0;
+                results << QString::fromLatin1(r.name.c_str()) + '='
+                        + (ExactNumber::resultValue(r, value) ? QString::number(value, 'g', 10)
+                                                              : "'" + r.textQ() + "'");
+                if (i == 0)
+                    shown << QString::fromLatin1(r.displayName.c_str());
+            }
+            parts << QString::fromLatin1((j.ecuName + "/" + j.jobName).c_str()) + ":"
+                    + QString::number(j.timeStamp) + ":" + results.join(',');
+        }
+        read << parts.join('|');
+    }
+    QCOMPARE(read.join(" / "), rows);
+    // One ECU: the job's name tells the two "A" apart.
+    QCOMPARE(shown, (QStringList{"A (E J)", "", "A (E K)"}));
 }
 
 void TestCsvReader::times_data()

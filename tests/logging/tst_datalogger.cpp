@@ -336,7 +336,10 @@ void TestDataLogger::sideFile()
     CJobResultPair a = column("J&1", "A", "Boost <bar>");
     a.job.virtualName = "V&<";
     h.logger.addToFilter(a);
-    h.logger.addToFilter(column("J2", "Z", nullptr, 8, "ECU2"));
+    // Byte data: its readers keep it text by the format and type given.
+    CJobResultPair z = column("J2", "Z", nullptr, 7, "ECU2");
+    z.result.typeName = "binary";
+    h.logger.addToFilter(z);
     h.logger.startLog();
     const QString info = h.logger.fileName() + ".info";
     h.logger.stopLog();
@@ -363,10 +366,15 @@ void TestDataLogger::sideFile()
     QCOMPARE(c1.firstChildElement("jobname").text(), QString("J&1"));
     QCOMPARE(c1.firstChildElement("virtualname").text(), QString("V&<"));
     QCOMPARE(c1.firstChildElement("resultname").text(), QString("Boost <bar>"));
+    QCOMPARE(c1.firstChildElement("format").text(), QString("8"));
+    QVERIFY(!c1.firstChildElement("type").isNull());
+    QCOMPARE(c1.firstChildElement("type").text(), QString());
     QDomElement c2 = columns.at(1).toElement();
     QCOMPARE(c2.firstChildElement("number").text(), QString("2"));
     QCOMPARE(c2.firstChildElement("ecu").text(), QString("ECU2"));
     QCOMPARE(c2.firstChildElement("virtualname").text(), QString());
+    QCOMPARE(c2.firstChildElement("format").text(), QString("7"));
+    QCOMPARE(c2.firstChildElement("type").text(), QString("binary"));
 
     // Without a display name the header and the side file both name the
     // column by its result name.

@@ -62,6 +62,7 @@ private slots:
     void curveAddedWhileLoggingStartsSecondFile();
     void syncJobWithFillWritesNoLineOfItsOwn();
     void jobsOfOneNameOnTwoEcus();
+    void resultsOfOneNameOfTwoJobsOfOneEcu();
     void ruleWatchesItsOwnEcusValue();
     void returnSetsMarker();
     void commaWithCommaSeparatorRefused();
@@ -601,6 +602,21 @@ void TestLoggingWindow::jobsOfOneNameOnTwoEcus()
     QCOMPARE(texts(available), QStringList{"MW title (MSV70)"});
     logThreeJobsOfTwoEcus(lw, 2, lines);
     QCOMPARE(lines, (QList<Row>{row("3000", "90", ""), row("3100", "91", "50")}));
+}
+
+// Two jobs of one ECU give an "Engine speed" each: the lists name each
+// with its job as well, the ECU alone would not tell them apart.
+void TestLoggingWindow::resultsOfOneNameOfTwoJobsOfOneEcu()
+{
+    WorkDir wd;
+    MainWindow w(simulation());
+    plotWindow(w, "MSV70", "MW", {{"ENG", "Engine speed"}});
+    plotWindow(w, "MSV70", "MOTOR", {{"ENG", "Engine speed"}});
+    plotWindow(w, "D73N57C0", "MW", {{"ENG", "Engine speed"}});
+    LoggingWindow *lw = openLogger(w);
+    QStringList names = texts(in<QListWidget>(lw, "listResultNames"));
+    names.sort();
+    QCOMPARE(names, (QStringList{"Engine speed (D73N57C0)", "Engine speed (MSV70 MOTOR)", "Engine speed (MSV70 MW)"}));
 }
 
 // Two ECUs' engine speeds are logged; the rule watches MSV70's: the other

@@ -3,22 +3,27 @@
 // graph it opens for a loaded log (definitions from its own gauge files,
 // made up for the rest), replayed jobs re-emitted, and its player thread:
 // one at a time, gone when the window closes.
+#include "basic2dchart.h"
 #include "basicgauge.h"
 #include "csvgraphwindow.h"
+#include "customqwtcurve.h"
 #include "fakemdihost.h"
 #include "gaugecontainer.h"
 #include "gaugewidget.h"
 #include "guitestmain.h"
 #include "jobmetatypes.h"
+#include "mylabel.h"
 #include "playbackfixture.h"
 #include "plotwidget.h"
 #include "playbackthread.h"
 #include "playbacktester.h"
+#include "textvaluewidget.h"
 #include "workdir.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -87,6 +92,8 @@ private slots:
     void firstRowAtOpenAndStart();
     void resavedLogPlaysUnderItsNames_data();
     void resavedLogPlaysUnderItsNames();
+    void byteDataPlaysAsText();
+    void twoEcusColumnsOfOneNameTellApart();
 
 private:
     std::unique_ptr<WorkDir> workDir;
@@ -493,6 +500,114 @@ void TestPlayBackTester::resavedLogPlaysUnderItsNames()
     QVERIFY(graph);
     QCOMPARE(graph->messages(), QStringList{message});
     QCOMPARE(graph->plot()->curveMap().size(), 2);
+}
+
+// A log of byte data beside a number in PlayBack: the byte data shows as
+// its text, and nothing PlayBack feeds takes it for a number: no dial
+// value, no curve in its graph, no cell of its 2-D chart.
+void TestPlayBackTester::byteDataPlaysAsText()
+{
+    const QString file = playbackfixture::writeByteDataLog();
+    // The chart bins BINARY_DATA over "Engine speed" (the keys it stores).
+    QVERIFY(workDir->write("kelvo.ini", "[chart2D]\nlastXresult=MOTOR.Engine speed (MSV70)\n"
+                                        "lastYresult=MOTOR.Engine speed (MSV70)\n"
+                                        "lastZresult=MOTOR.BINARY_DATA (MSV70)\n"));
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    tester.show();
+    child<QCheckBox>(&tester, "chkChart2D")->setChecked(true);
+    auto *combo = child<QComboBox>(&tester, "cmbCsvFile");
+    combo->setCurrentIndex(combo->findText(file));
+    QCOMPARE(combo->currentText(), file);
+    QSignalSpy jobs(&tester, &PlayBackTester::jobFinished);
+    child<QPushButton>(&tester, "pushButton_5")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tester.gaugeScreen() != nullptr, 30000);
+    auto *chart = qobject_cast<Basic2DChart *>(tester.chartWindow());
+    QVERIFY(chart);
+    QSignalSpy cells(chart, &Basic2DChart::setValue);
+    auto *text = child<QTextEdit>(&tester, "textEdit");
+    auto lines = [text] { return text->toPlainText().split('\n'); };
+    const QStringList row0{"MOTOR", "MOTOREngine speed", "3655.5", "MOTORBINARY_DATA", "0011223344556677889900"};
+    QTRY_COMPARE_WITH_TIMEOUT(lines(), row0, 30000);
+    for (const QStringList &row :
+         {QStringList{"RAW", "RAWRAWDATA_AS_HEX", "101112131415161718192021222324252627282930"},
+          QStringList{"MOTOR", "MOTOREngine speed", "3700.25", "MOTORBINARY_DATA", "0099887766"}}) {
+        child<QPushButton>(&tester, "pushButton_4")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(lines(), row, 30000);
+    }
+    // The jobs replayed carry the byte data as it was logged.
+    const CJob last = jobs.last().at(0).value<CJob>();
+    QCOMPARE(last.getResultCount(), 2);
+    QCOMPARE(QByteArray(last.resultAt(1).textValue), QByteArray("0099887766"));
+    QCOMPARE(last.resultAt(1).format, 7);
+
+    // The number's dial follows; the byte data's dials show no value.
+    const QList<GaugeWidget *> dials = tester.gaugeScreen()->gauges();
+    QCOMPARE(dials.size(), 3);
+    for (const GaugeWidget *dial : dials) {
+        if (dial->resultPair().resultName == "Engine speed")
+            QTRY_COMPARE_WITH_TIMEOUT(dial->gauge()->value(), 3700.25, 30000);
+    }
+    for (const GaugeWidget *dial : dials) {
+        if (dial->resultPair().resultName != "Engine speed")
+            QVERIFY2(!dial->gauge()->hasValue(), dial->resultPair().resultName.c_str());
+    }
+    // Every row has reached the chart: it set no cell.
+    QCoreApplication::processEvents();
+    QCOMPARE(cells.count(), 0);
+    // The graph of the whole log draws the number only.
+    auto *graph = qobject_cast<CSVGraphWindow *>(tester.graphWindow());
+    QVERIFY(graph);
+    QStringList curves;
+    for (const CustomQwtCurve *c : graph->plot()->curveMap())
+        curves << c->title().text();
+    QCOMPARE(curves, QStringList{"Engine speed"});
+}
+
+// Two ECUs' "Engine speed" in one log: PlayBack's text and dials name each
+// with its ECU, as the Data Logger's lists do, and each dial shows its own
+// ECU's value.
+void TestPlayBackTester::twoEcusColumnsOfOneNameTellApart()
+{
+    const QString file = playbackfixture::writeTwoEcuLog();
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    tester.show();
+    auto *combo = child<QComboBox>(&tester, "cmbCsvFile");
+    combo->setCurrentIndex(combo->findText(file));
+    QCOMPARE(combo->currentText(), file);
+    child<QPushButton>(&tester, "pushButton_5")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tester.gaugeScreen() != nullptr, 30000);
+    auto *text = child<QTextEdit>(&tester, "textEdit");
+    auto lines = [text] { return text->toPlainText().split('\n'); };
+    QTRY_COMPARE_WITH_TIMEOUT(lines(),
+                              (QStringList{"MOTOR", "MOTOREngine speed (MSV70)", "3655.5", "MOTORCoolant temperature",
+                                           "87"}),
+                              30000);
+    child<QPushButton>(&tester, "pushButton_4")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(lines(), (QStringList{"MOTOR", "MOTOREngine speed (D73N57C0)", "812"}), 30000);
+
+    GaugeContainer *screen = tester.gaugeScreen();
+    QStringList dials;
+    for (const GaugeWidget *dial : screen->gauges())
+        dials << dial->findChild<QLabel *>("title")->text();
+    dials.sort();
+    QCOMPARE(dials, (QStringList{"Coolant temperature", "Engine speed (D73N57C0)", "Engine speed (MSV70)"}));
+    QStringList textLines;
+    for (const TextValueWidget *line : screen->textLines())
+        textLines << line->titleLabel()->text();
+    textLines.sort();
+    QCOMPARE(textLines, dials);
+    // Both rows replayed so far: each ECU's dial shows its own value.
+    auto dialOf = [screen](const char *ecu) -> BasicGauge * {
+        for (const GaugeWidget *dial : screen->gauges())
+            if (dial->resultPair().job.ecuName == ecu && dial->resultPair().resultName == "Engine speed")
+                return dial->gauge();
+        return nullptr;
+    };
+    QVERIFY(dialOf("MSV70") && dialOf("D73N57C0"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialOf("D73N57C0")->value(), 812.0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialOf("MSV70")->value(), 3655.5, 30000);
 }
 
 void TestPlayBackTester::secondOpenLeavesOneWorker()

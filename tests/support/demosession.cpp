@@ -1,7 +1,11 @@
 #include "demosession.h"
 
 #include "ecujoblistwindow.h"
+#include "exactnumber.h"
 #include "mainwindow.h"
+#include "plotwindow.h"
+#include "resulttablemodel.h"
+#include "resulttableview.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -47,6 +51,40 @@ bool DemoSession::chooseJob(const QString &ecu, const QString &jobTitle)
     QTest::mouseClick(jobs->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QTest::mouseDClick(jobs->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     return true;
+}
+
+PlotWindow *DemoSession::openPlotWindow(const QString &ecu, const QString &jobTitle, int rows)
+{
+    const int before = mainWindow->plotWindows().size();
+    if (!chooseJob(ecu, jobTitle))
+        return nullptr;
+    PlotWindow *window = nullptr;
+    const bool opened = QTest::qWaitFor(
+        [&]() {
+            const QList<PlotWindow *> windows = mainWindow->plotWindows();
+            window = windows.size() > before ? windows.last() : nullptr;
+            return window && window->findChild<ResultTableView *>("tableView")->tableModel()->rowCount() >= rows;
+        },
+        10000);
+    if (!opened) {
+        qWarning("no plot window with %d results for %s", rows, qPrintable(jobTitle));
+        return nullptr;
+    }
+    return window;
+}
+
+int DemoSession::tickResults(PlotWindow *window, bool numbers, int most)
+{
+    ResultTableModel *model = window->findChild<ResultTableView *>("tableView")->tableModel();
+    int ticked = 0;
+    for (int row = 0; row < model->rowCount() && ticked < most; ++row) {
+        double value = 0;
+        if (ExactNumber::resultValue(model->userData(row, 0).value<CJobResult>(), value) == numbers) {
+            model->setCellData(row, 0, Qt::Checked, Qt::CheckStateRole);
+            ++ticked;
+        }
+    }
+    return ticked;
 }
 
 void DemoSession::shoot(QWidget *widget, const char *directoryVariable, const QString &name, bool wholeScreen)

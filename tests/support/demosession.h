@@ -8,6 +8,7 @@
 #include <memory>
 
 class MainWindow;
+class PlotWindow;
 class QWidget;
 
 class DemoSession
@@ -25,6 +26,13 @@ public:
     // Clicks the ECU, then double-clicks the job shown under that title;
     // false (with a warning) when either is not listed.
     bool chooseJob(const QString &ecu, const QString &jobTitle);
+    // Chooses the job and waits for the plot window it opens to list at
+    // least `rows` results; null (with a warning) when none comes.
+    PlotWindow *openPlotWindow(const QString &ecu, const QString &jobTitle, int rows = 1);
+    // Ticks the first `most` results of the window's table that carry a
+    // number as it shows them, or with `numbers` false those that carry
+    // none (byte data, texts); returns how many it ticked.
+    static int tickResults(PlotWindow *window, bool numbers, int most = 1000);
 
     // With the environment variable naming a directory, saves the widget as
     // <name>.png there (and, with wholeScreen, the screen as

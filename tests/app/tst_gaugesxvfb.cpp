@@ -1,0 +1,327 @@
+// Gauge screens of the demo as a user meets them on a real X server: what
+// their dials' digits and titles read as at the sizes the program opens them
+// (PlayBack in a main window of 1600 x 1000, the screen "all" in one of
+// 1024 x 768), and what a dial shows in the first frame, before any value.
+// With KELVO_GAUGE_SHOTS naming a directory the test leaves screenshots
+// there.
+#include "basicgauge.h"
+#include "demosession.h"
+#include "dialpixels.h"
+#include "gaugecontainer.h"
+#include "gaugelist.h"
+#include "gaugesetupwindow.h"
+#include "gaugewidget.h"
+#include "mainwindow.h"
+#include "mdiarea.h"
+#include "mylabel.h"
+#include "playbacktester.h"
+#include "plotwindow.h"
+#include "textvaluewidget.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+class TestGaugesXvfb : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void playBackDialsReadAsTheirValues_data();
+    void playBackDialsReadAsTheirValues();
+    void screenAllReadsInASmallWindow();
+    void screenBeforeAnyValueShowsFaces();
+    void gaugesForResultsWithoutNumberShowFaces();
+
+private:
+    std::unique_ptr<DemoSession> demo;
+};
+
+namespace {
+template <typename T> T *subWindowOf(MainWindow &w)
+{
+    for (QMdiSubWindow *sub : w.mdi()->subWindowList(QMdiArea::CreationOrder))
+        if (T *found = qobject_cast<T *>(sub->widget()))
+            return found;
+    return nullptr;
+}
+
+bool resize(MainWindow &w, const QSize &size)
+{
+    w.resize(size);
+    return QTest::qWaitFor([&]() { return w.size() == size; }, 5000);
+}
+
+// What the X server shows of a widget now.
+QImage onScreen(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The digits' colour: the definition's, else what a dial falls back to.
+QColor textColourOf(const GaugeDef &def)
+{
+    return def.textColor.isValid() ? def.textColor : GaugeListBuilder::plotWindowDefaults().textColor;
+}
+
+// What is wrong with the dials' readouts and titles; `points` counts the
+// values with a decimal point.
+QString dialsProblem(const QList<GaugeWidget *> &dials, int *points)
+{
+    QStringList problems;
+    for (GaugeWidget *dial : dials) {
+        *points += dial->gauge()->valueText().contains('.') ? 1 : 0;
+        problems << DialPixels::readoutProblem(dial->gauge(), textColourOf(dial->gaugeDef()), dial->gaugeDef().title)
+                 << DialPixels::labelProblem(dial->titleLabel());
+    }
+    problems.removeAll(QString());
+    return problems.join('\n');
+}
+
+// A dial that shows its face: the scale's pixels around it, and "--" (or a
+// figure) in its readout.
+QString faceProblem(GaugeWidget *dial, const QImage &shown)
+{
+    BasicGauge *gauge = dial->gauge();
+    const QString name = dial->gaugeDef().title;
+    if (shown.isNull() || gauge->width() < 30)
+        return name + ": not laid out";
+    int lit = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            lit += qGray(shown.pixel(x, y)) > 60 ? 1 : 0;
+    // The arc alone is longer than the dial is wide.
+    if (lit < gauge->width())
+        return QString("%1: %2 pixels lit of a dial %3 wide").arg(name).arg(lit).arg(gauge->width());
+    int ink = 0;
+    DialPixels::inkBlobs(shown, gauge->valueRoom().toAlignedRect(), textColourOf(dial->gaugeDef()), &ink);
+    if (ink < 2)
+        return QString("%1: no \"%2\" in the readout %3")
+            .arg(name, gauge->valueText(), DialPixels::describe(gauge->valueRoom().toAlignedRect()));
+    return QString();
+}
+
+// Every dial's face as the X server shows it in the first frame the dial
+// paints: the screen is read as soon as that frame has been put there,
+// before anything else can repaint the dial.
+class FirstFrames : public QObject
+{
+public:
+    explicit FirstFrames(GaugeContainer *screen)
+        : m_screen(screen)
+    {
+        for (GaugeWidget *dial : screen->gauges())
+            dial->gauge()->installEventFilter(this);
+    }
+
+    bool allSeen() const { return m_seen.size() == m_screen->gauges().size(); }
+    QString problems() const
+    {
+        QStringList found;
+        for (GaugeWidget *dial : m_screen->gauges())
+            if (!m_seen.value(dial).isEmpty())
+                found << m_seen.value(dial);
+        return found.join('\n');
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        for (GaugeWidget *dial : m_screen->gauges()) {
+            if (watched != dial->gauge() || m_seen.contains(dial) || m_pending.contains(dial))
+                continue;
+            m_pending << dial;
+            // Called once the paint round this paint belongs to has been
+            // flushed to the window.
+            QMetaObject::invokeMethod(
+                this,
+                [this, dial]() {
+                    m_pending.removeAll(dial);
+                    m_seen.insert(dial, faceProblem(dial, onScreen(dial->gauge())));
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    GaugeContainer *m_screen;
+    QList<GaugeWidget *> m_pending;
+    QHash<GaugeWidget *, QString> m_seen;
+};
+
+// F3, the ECU and the screen picked, Show.
+GaugeContainer *showScreen(MainWindow &w, const QString &ecu, const QString &name)
+{
+    QTest::keyClick(&w, Qt::Key_F3);
+    GaugeSetupWindow *setup = nullptr;
+    if (!QTest::qWaitFor([&]() { return (setup = subWindowOf<GaugeSetupWindow>(w)) != nullptr; }, 5000))
+        return nullptr;
+    auto *ecus = setup->findChild<QComboBox *>("comboBox");
+    ecus->setCurrentIndex(ecus->findText(ecu));
+    auto *list = setup->findChild<QListWidget *>("listWidget");
+    const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
+    if (found.size() != 1)
+        return nullptr;
+    list->setCurrentItem(found.first());
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    return subWindowOf<GaugeContainer>(w);
+}
+
+bool settled(GaugeContainer *screen)
+{
+    const QList<GaugeWidget *> dials = screen->gauges();
+    return std::all_of(dials.begin(), dials.end(), [](GaugeWidget *g) {
+        return !g->gauge()->isResizing() && g->gauge()->background().size() == g->gauge()->size();
+    });
+}
+} // namespace
+
+void TestGaugesXvfb::init()
+{
+    demo = std::make_unique<DemoSession>(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo->isReady());
+}
+
+void TestGaugesXvfb::cleanup()
+{
+    demo.reset();
+}
+
+void TestGaugesXvfb::playBackDialsReadAsTheirValues_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+}
+
+// PlayBack opens its gauge screen at half of the main window: nineteen
+// dials, the self-scaling ones with six-digit values, titled with the
+// results' names ("Vehicle acceleration (filtered)" beside "Vehicle
+// acceleration"). The second row of the demo's log holds 1068.248691 and
+// 58.599529.
+void TestGaugesXvfb::playBackDialsReadAsTheirValues()
+{
+    QFETCH(QSize, size);
+    MainWindow &w = demo->window();
+    QVERIFY(resize(w, size));
+    w.findChild<QAction *>("actionPlayBackTester")->trigger();
+    auto *tester = subWindowOf<PlayBackTester>(w);
+    QVERIFY(tester);
+    auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
+    files->setCurrentIndex(files->findText("demo-drive.csv"));
+    tester->findChild<QPushButton *>("pushButton_5")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tester->gaugeScreen() != nullptr, 30000);
+    GaugeContainer *screen = tester->gaugeScreen();
+    const QList<GaugeWidget *> dials = screen->gauges();
+    QVERIFY(dials.size() > 12);
+    QTest::keyClick(tester, Qt::Key_Right);
+    auto shows = [&](const QString &text) {
+        return std::any_of(dials.begin(), dials.end(), [&](GaugeWidget *g) { return g->gauge()->valueText() == text; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shows("1068.25") && shows("58.5995"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(screen), 5000);
+    DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", QString("playback-%1x%2").arg(size.width()).arg(size.height()));
+
+    int points = 0;
+    const QString problem = dialsProblem(dials, &points);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(points >= 8);
+
+    // The same results as text lines: title, value and unit.
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QVERIFY(!screen->isShowingGauges());
+    const QList<TextValueWidget *> lines = screen->textLines();
+    QTRY_VERIFY(std::all_of(lines.begin(), lines.end(), [](TextValueWidget *l) { return l->titleLabel()->isVisible(); }));
+    QCoreApplication::processEvents();
+    DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", QString("playback-lines-%1x%2").arg(size.width()).arg(size.height()));
+    for (TextValueWidget *line : lines) {
+        for (MyLabel *label : {line->titleLabel(), line->unitLabel()}) {
+            const QString problem = DialPixels::labelProblem(label);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+    }
+}
+
+// The demo's screen "all" (thirteen dials in four columns) in a main window
+// of 1024 x 768, MSV70's measurement values running: the points of the
+// values with decimals, and the long titles.
+void TestGaugesXvfb::screenAllReadsInASmallWindow()
+{
+    MainWindow &w = demo->window();
+    QVERIFY(resize(w, QSize(1024, 768)));
+    QVERIFY(demo->openPlotWindow("MSV70", "Measurement values"));
+    GaugeContainer *screen = showScreen(w, "MSV70", "all");
+    QVERIFY(screen);
+    screen->subWindow()->raise();
+    const QList<GaugeWidget *> dials = screen->gauges();
+    QCOMPARE(dials.size(), 13);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(dials.begin(), dials.end(), [](GaugeWidget *g) { return g->gauge()->hasValue(); }),
+                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(screen), 5000);
+    DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", "all-1024x768");
+    int points = 0;
+    const QString problem = dialsProblem(dials, &points);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(points >= 5);
+}
+
+// The screen "all" opened with no job running: every dial's first frame
+// shows its face and "--", without a move of the window and without a
+// value.
+void TestGaugesXvfb::screenBeforeAnyValueShowsFaces()
+{
+    MainWindow &w = demo->window();
+    // The screen exists once Show has been pressed; its dials paint only
+    // when the event loop runs again.
+    GaugeContainer *screen = showScreen(w, "MSV70", "all");
+    QVERIFY(screen);
+    QCOMPARE(screen->gauges().size(), 13);
+    auto frames = std::make_unique<FirstFrames>(screen);
+    QTRY_VERIFY_WITH_TIMEOUT(frames->allSeen(), 5000);
+    DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", "all-before-values");
+    QVERIFY2(frames->problems().isEmpty(), qPrintable(frames->problems()));
+    for (GaugeWidget *dial : screen->gauges())
+        QVERIFY(!dial->gauge()->hasValue());
+}
+
+// A plot window's Gauges button for ticked results that carry no number
+// (byte data, texts): their dials never get a value, and show their faces
+// and "--" from the first frame.
+void TestGaugesXvfb::gaugesForResultsWithoutNumberShowFaces()
+{
+    MainWindow &w = demo->window();
+    PlotWindow *window = demo->openPlotWindow("MSV70", "Measurement values", 3);
+    QVERIFY(window);
+    const int ticked = DemoSession::tickResults(window, false);
+    QVERIFY(ticked > 0);
+    QTest::mouseClick(window->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
+    GaugeContainer *screen = subWindowOf<GaugeContainer>(w);
+    QVERIFY(screen);
+    QCOMPARE(screen->gauges().size(), ticked);
+    auto frames = std::make_unique<FirstFrames>(screen);
+    QTRY_VERIFY_WITH_TIMEOUT(frames->allSeen(), 5000);
+    DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", "gauges-without-numbers");
+    QVERIFY2(frames->problems().isEmpty(), qPrintable(frames->problems()));
+    // Jobs keep coming; none gives these dials a value.
+    QTest::qWait(300);
+    for (GaugeWidget *dial : screen->gauges())
+        QVERIFY(!dial->gauge()->hasValue());
+}
+
+QTEST_MAIN(TestGaugesXvfb)
+#include "tst_gaugesxvfb.moc"
