@@ -339,13 +339,21 @@ PlayBackTester *openInPlayBack(MainWindow &w, const QString &file)
 }
 
 // The scroll bar on the row: its text shows the job and result's line
+// (with the job's name after the result's where two columns share it)
 // followed by the value, as PlayBack writes them.
 bool playBackShows(PlayBackTester *tester, int row, const QString &jobAndResult, const QString &value)
 {
     tester->findChild<QScrollBar *>("horizontalScrollBar")->setValue(row);
     auto *text = tester->findChild<QTextEdit *>("textEdit");
-    const QString shown = jobAndResult + "\n" + value + "\n";
-    const bool ok = QTest::qWaitFor([&] { return (text->toPlainText() + "\n").contains(shown); }, 30000);
+    const auto shown = [&] {
+        const QStringList lines = text->toPlainText().split('\n');
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            if ((lines.at(i) == jobAndResult || lines.at(i).startsWith(jobAndResult + " ("))
+                && lines.at(i + 1) == value)
+                return true;
+        return false;
+    };
+    const bool ok = QTest::qWaitFor(shown, 30000);
     if (!ok)
         qWarning("row %d shows: %s", row, qPrintable(text->toPlainText()));
     return ok;
