@@ -13,9 +13,3 @@ CJob ExtSourceJob::make(const QString &jobName)
 {
     return make(Latin1::toStd(jobName));
 }
-
-void ExtSourceJob::name(CJob &job, const std::string &jobName)
-{
-    job.ecuName.clear();
-    job.jobName = jobName;
-}

@@ -16,6 +16,10 @@ public:
     // A fresh job of the source of that job name.
     static CJob make(const std::string &jobName);
     static CJob make(const QString &jobName);
-    // Names a job handed in (by a reader) as the source's.
-    static void name(CJob &job, const std::string &jobName);
+    // Names a job handed in (by a reader) as the source's; once per reading.
+    static void name(CJob &job, const std::string &jobName)
+    {
+        job.ecuName.clear();
+        job.jobName = jobName;
+    }
 };
