@@ -96,14 +96,16 @@ void Basic2DChart::on_pushButton_clicked()
         initModel(rows, cols, ui->txtXMax->text().toInt(nullptr, 10), ui->txtYMax->text().toInt(nullptr, 10),
                   ui->txtXMin->text().toInt(nullptr, 10), ui->txtYMin->text().toInt(nullptr, 10));
     }
-    auto take = [](QString &key, const QString &chosen, bool &seen) {
-        if (key != chosen)
+    auto take = [](QString &key, const QString &chosen, bool &seen, std::optional<ResultKind> &kind) {
+        if (key != chosen) {
             seen = false;
+            kind.reset();
+        }
         key = chosen;
     };
-    take(xKey, chosen[0], xSeen);
-    take(yKey, chosen[1], ySeen);
-    take(zKey, chosen[2], zSeen);
+    take(xKey, chosen[0], xSeen, xKind);
+    take(yKey, chosen[1], ySeen, yKind);
+    take(zKey, chosen[2], zSeen, zKind);
     if (!xKey.isEmpty() && !yKey.isEmpty() && !zKey.isEmpty())
         ready = true;
 }
@@ -162,6 +164,7 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
     const QString displayName = argJob.getDisplayName();
     LOG4CPLUS_DEBUG_FMT(logger, "onJobFinished:%s", KELVO_QS(displayName));
     const bool grown = argJob.getResultCount() > resultCount;
+    bool otherKind = false;
     QStringList keys;
     for (const CJobResult &r : argJob.results) {
         const QString key = Basic2DChartUtils::resultKey(argJob, r);
@@ -178,19 +181,27 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
         if (key == xKey) {
             xValue = value;
             xSeen = true;
+            otherKind = kindChanged(xKind, r) || otherKind;
             LOG4CPLUS_DEBUG_FMT(logger, "X val:%f", value);
         }
         if (key == yKey) {
             yValue = value;
             ySeen = true;
+            otherKind = kindChanged(yKind, r) || otherKind;
             LOG4CPLUS_DEBUG_FMT(logger, "Y val:%f", value);
         }
         if (key == zKey) {
             zValue = value;
             zSeen = true;
+            otherKind = kindChanged(zKind, r) || otherKind;
             LOG4CPLUS_DEBUG_FMT(logger, "Cell val:%f", value);
         }
     }
+    // A result that now comes as another kind (an input given another
+    // function, a sensor another unit): the cells binned so far are of
+    // another result, and go before its first new value is binned.
+    if (otherKind)
+        restartCells();
     if (xSeen && ySeen && zSeen) {
         const bool changed = adjustAutoScaleLimits(xValue, yValue);
         LOG4CPLUS_DEBUG_FMT(logger, "values OK, changed:%d", int(changed));
@@ -203,6 +214,26 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
         addKeysToCombos(keys, false);
         resultCount = argJob.getResultCount();
     }
+}
+
+bool Basic2DChart::kindChanged(std::optional<ResultKind> &kind, const CJobResult &result)
+{
+    if (kind && kind->takes(result))
+        return false;
+    const bool changed = kind.has_value();
+    kind = ResultKind(result);
+    return changed;
+}
+
+void Basic2DChart::restartCells()
+{
+    LOG4CPLUS_INFO(logger, "an axis's result changed its name or unit: the tables start anew");
+    for (Basic2DChartTableView *view : tables())
+        view->clearCells();
+    if (ui->chkAutoScale->isChecked())
+        initModel(chVars.rows, chVars.cols, 0, 0, 0, 0);
+    else
+        initModel(chVars.rows, chVars.cols, int(chVars.xMax), int(chVars.yMax), int(chVars.xMin), int(chVars.yMin));
 }
 
 void Basic2DChart::addResultsToCombos(const QString &res)

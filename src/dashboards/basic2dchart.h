@@ -7,11 +7,13 @@
 #include "cjob.h"
 #include "chartvariables.h"
 #include "kelvolog.h"
+#include "resultkind.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <optional>
 
 class Avg2DChartTableView;
 class Basic2DChartTableView;
@@ -74,6 +76,13 @@ private:
     // follows its grid; null without a host.
     Chart3D *open3D(const QString &title, Basic2DChartTableView *table);
     void open3DFor(Basic2DChartTableView *view, const QString &title);
+    // Takes the kind of an axis's value; true when values of another kind
+    // came before.
+    static bool kindChanged(std::optional<ResultKind> &kind, const CJobResult &result);
+    // Empties every table (and the 3-D charts that follow them) and starts
+    // the grid anew: the cells hold values of results that are no longer
+    // what the axes show.
+    void restartCells();
 
     Ui::Basic2DChart *ui;
     log4cplus::Logger logger;
@@ -87,6 +96,11 @@ private:
     bool xSeen = false;
     bool ySeen = false;
     bool zSeen = false;
+    // The kind (ResultKind) of the values each axis binned so far; null
+    // until one came.
+    std::optional<ResultKind> xKind;
+    std::optional<ResultKind> yKind;
+    std::optional<ResultKind> zKind;
     int resultCount = 0;
     int widestKey = 0;
     bool ready = false;

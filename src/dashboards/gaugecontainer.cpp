@@ -52,7 +52,8 @@ void GaugeContainer::setColumns(int n)
     m_columns = n < 0 ? 1 : n;
 }
 
-void GaugeContainer::addGauge(const CJobResultPair &pair, const GaugeDef &def, bool autoScale)
+void GaugeContainer::addGauge(const CJobResultPair &pair, const GaugeDef &def, bool autoScale,
+                              const GaugeLookFor &lookFor)
 {
     auto *gauge = new GaugeWidget(this);
     gauge->setResultPair(pair);
@@ -77,6 +78,37 @@ void GaugeContainer::addGauge(const CJobResultPair &pair, const GaugeDef &def, b
     m_textTable[key].append(text);
     m_gauges.append(gauge);
     m_texts.append(text);
+    if (!m_kinds.contains(key))
+        m_kinds.insert(key, ResultKind(pair.result));
+    if (lookFor) {
+        m_lookFor.insert(gauge, lookFor);
+        m_lookFor.insert(text, lookFor);
+        // Values of another kind may have come before this dial.
+        const ResultKind shown(pair.result);
+        if (m_kinds.value(key) != shown) {
+            const GaugeLook look = lookFor(m_kinds.value(key));
+            gauge->showAs(look.def, look.autoScale);
+            text->setGaugeDef(look.def);
+        }
+    }
+}
+
+void GaugeContainer::showKind(const QString &key, const ResultKind &kind)
+{
+    m_kinds.insert(key, kind);
+    LOG4CPLUS_DEBUG_FMT(logger, "%s now comes as %s [%s]", KELVO_QS(key), kind.name.c_str(), kind.unit.c_str());
+    for (GaugeWidget *gauge : m_gaugeTable.value(key)) {
+        const GaugeLookFor lookFor = m_lookFor.value(gauge);
+        if (!lookFor)
+            continue;
+        const GaugeLook look = lookFor(kind);
+        gauge->showAs(look.def, look.autoScale);
+    }
+    for (TextValueWidget *text : m_textTable.value(key)) {
+        const GaugeLookFor lookFor = m_lookFor.value(text);
+        if (lookFor)
+            text->setGaugeDef(lookFor(kind).def);
+    }
 }
 
 void GaugeContainer::onJobFinished(CJob argJob, int result)
@@ -89,8 +121,13 @@ void GaugeContainer::animate()
     for (auto it = m_gaugeTable.cbegin(); it != m_gaugeTable.cend(); ++it) {
         // A dial whose result has not come shows no reading.
         double v = 0.0;
-        if (!m_data->value(it.key(), &v))
+        ResultKind kind;
+        if (!m_data->value(it.key(), &v, &kind))
             continue;
+        // Values of another kind than the last ones: the dials take the
+        // look for it before they show one of them.
+        if (!m_kinds.value(it.key()).takes(kind))
+            showKind(it.key(), kind);
         for (GaugeWidget *gauge : it.value()) {
             gauge->setValue(v);
             gauge->refresh();

@@ -6,8 +6,10 @@
 #include "cjob.h"
 #include "cjobresultpair.h"
 #include "gaugedef.h"
+#include "gaugelook.h"
 #include "kelvolog.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMdiSubWindow>
@@ -39,8 +41,12 @@ public:
     // Columns of the dial grid; a negative count means 1.
     void setColumns(int n);
     int columns() const { return m_columns; }
-    // One dial in the grid and one text line below the others.
-    void addGauge(const CJobResultPair &pair, const GaugeDef &def, bool autoScale);
+    // One dial in the grid and one text line below the others. With
+    // lookFor, both take the look it gives when the result's values come
+    // as another kind (ResultKind) than the pair's result or the values
+    // before: another name or unit never shows on the old dial.
+    void addGauge(const CJobResultPair &pair, const GaugeDef &def, bool autoScale,
+                  const GaugeLookFor &lookFor = GaugeLookFor());
 
     bool isShowingGauges() const { return m_showingGauges; }
     void switchViews();
@@ -66,6 +72,9 @@ protected:
 
 private:
     void setFrameRate(int rate);
+    // The key's values now come as kind: its widgets that follow take
+    // their look for it.
+    void showKind(const QString &key, const ResultKind &kind);
 
     Ui::GaugeContainer *ui = nullptr;
     // Every widget of a result key: two dials of one result both move.
@@ -73,6 +82,10 @@ private:
     QMap<QString, QList<TextValueWidget *>> m_textTable;
     QList<GaugeWidget *> m_gauges;
     QList<TextValueWidget *> m_texts;
+    // The kind of the values each result key's widgets show now.
+    QHash<QString, ResultKind> m_kinds;
+    // The looks of the widgets that follow their values' kind.
+    QHash<const QWidget *, GaugeLookFor> m_lookFor;
     QPointer<QMdiSubWindow> m_subWindow;
     int m_nextRow = 0;
     int m_nextColumn = 0;

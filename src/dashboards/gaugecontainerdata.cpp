@@ -24,7 +24,7 @@ QString GaugeContainerData::resultKey(const CJobResultPair &pair)
     return resultKey(pair.job.ecuName, pair.job.jobName, pair.resultName);
 }
 
-bool GaugeContainerData::value(const QString &key, double *value) const
+bool GaugeContainerData::value(const QString &key, double *value, ResultKind *kind) const
 {
     std::lock_guard<std::mutex> locker(m_mutex);
     auto it = m_values.constFind(key);
@@ -38,7 +38,9 @@ bool GaugeContainerData::value(const QString &key, double *value) const
         if (it == m_values.cend())
             return false;
     }
-    *value = it.value();
+    *value = it.value().value;
+    if (kind)
+        *kind = it.value().kind;
     return true;
 }
 
@@ -49,7 +51,7 @@ void GaugeContainerData::onJobFinished(CJob argJob, int)
     struct Store
     {
         QString key;
-        double value;
+        Stored stored;
     };
     QVector<Store> stores;
     stores.reserve(argJob.getResultCount());
@@ -60,18 +62,18 @@ void GaugeContainerData::onJobFinished(CJob argJob, int)
         double value = 0.0;
         if (!ExactNumber::resultValue(r, value))
             continue;
-        stores.append(Store{resultKey(std::string(), argJob.jobName, r.name), value});
+        stores.append(Store{resultKey(std::string(), argJob.jobName, r.name), Stored{value, ResultKind(r)}});
     }
     const QString prefix = source + QLatin1Char(':');
     std::lock_guard<std::mutex> locker(m_mutex);
     for (const Store &s : qAsConst(stores)) {
-        m_values.insert(prefix + s.key, s.value);
+        m_values.insert(prefix + s.key, s.stored);
         // The key alone keeps to the first source that brought it.
         const auto first = m_sourceOf.constFind(s.key);
         if (first == m_sourceOf.cend())
             m_sourceOf.insert(s.key, source);
         else if (first.value() != source)
             continue;
-        m_values.insert(s.key, s.value);
+        m_values.insert(s.key, s.stored);
     }
 }

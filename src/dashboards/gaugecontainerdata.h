@@ -3,6 +3,7 @@
 // it has seen, in its own thread, for the screen's timer to sample.
 #include "cjob.h"
 #include "cjobresultpair.h"
+#include "resultkind.h"
 
 #include <QHash>
 #include <QObject>
@@ -27,9 +28,10 @@ public:
     static QString resultKey(const std::string &ecuName, const std::string &jobName,
                              const std::string &resultName);
 
-    // The latest value of the key; false while none has come. Safe from
-    // any thread.
-    bool value(const QString &key, double *value) const;
+    // The latest value of the key, and the kind it came as (the name and
+    // unit its source gave it) where kind is given; false while none has
+    // come. Safe from any thread.
+    bool value(const QString &key, double *value, ResultKind *kind = nullptr) const;
 
 public slots:
     // Stores the number of every result that has one (as the job gave it),
@@ -42,7 +44,12 @@ private:
     mutable std::mutex m_mutex;
     // By ECU and key ("ECU:JOB.RESULT"), jobs without ECU under ":" and
     // the key, and by the key alone the values of the first source of it.
-    QHash<QString, double> m_values;
+    struct Stored
+    {
+        double value = 0.0;
+        ResultKind kind;
+    };
+    QHash<QString, Stored> m_values;
     // The source (upper-cased ECU, empty for none) that the key alone
     // follows.
     QHash<QString, QString> m_sourceOf;

@@ -40,6 +40,23 @@ QString GaugeListBuilder::strippedName(const QString &resultName)
     return name;
 }
 
+GaugeDef GaugeListBuilder::madeDef(const CJobResultPair &pair, const GaugeDef &defaults, const TitleLookup &title)
+{
+    const QString resultName = Latin1::toQString(pair.resultName);
+    GaugeDef def = defaults;
+    def.jobName = Latin1::toQString(pair.job.jobName).toUpper();
+    def.resultName = resultName.toUpper();
+    def.title = title ? title(def.resultName) : QString();
+    const QString shownAs = Latin1::toQString(pair.result.displayName);
+    if (def.title.isEmpty() && !shownAs.isEmpty() && shownAs != resultName)
+        def.title = shownAs;
+    if (def.title.isEmpty())
+        def.title = strippedName(resultName);
+    if (!pair.result.unit.empty())
+        def.unit = Latin1::toQString(pair.result.unit);
+    return def;
+}
+
 GaugeList GaugeListBuilder::build(const QList<CJobResultPair> &pairs, const GaugeDefManager &manager,
                                   const GaugeDef &defaults, const TitleLookup &title)
 {
@@ -69,24 +86,29 @@ GaugeList GaugeListBuilder::build(const QList<CJobResultPair> &pairs, const Gaug
             wanted.jobName = jobName.toUpper();
             wanted.resultName = resultName.toUpper();
 
+            const int found = defs.indexOf(wanted);
+            const GaugeDef defined = found >= 0 ? defs.at(found) : GaugeDef();
+            if (found >= 0)
+                qDebug() << "found!";
+            else
+                qDebug() << "does not contain, create new gaugedef";
+            const ResultKind kindOfPair(pair.result);
+            const GaugeLookFor lookFor = [pair, found, defined, defaults, title,
+                                          kindOfPair](const ResultKind &kind) {
+                if (found >= 0 && kind == kindOfPair)
+                    return GaugeLook{defined, false};
+                CJobResultPair shown = pair;
+                shown.resultDisplayName = kind.name;
+                shown.result.displayName = kind.name;
+                shown.result.unit = kind.unit;
+                return GaugeLook{madeDef(shown, defaults, title), true};
+            };
+            const GaugeLook look = lookFor(kindOfPair);
             GaugeListEntry entry;
             entry.pair = pair;
-            const int found = defs.indexOf(wanted);
-            if (found >= 0) {
-                qDebug() << "found!";
-                qDebug() << "add: " << jobName << "-" << resultName;
-                entry.def = defs.at(found);
-                entry.autoScale = false;
-            } else {
-                qDebug() << "does not contain, create new gaugedef";
-                entry.def = defaults;
-                entry.def.jobName = wanted.jobName;
-                entry.def.resultName = wanted.resultName;
-                entry.def.title = title ? title(wanted.resultName) : QString();
-                if (entry.def.title.isEmpty())
-                    entry.def.title = strippedName(resultName);
-                entry.autoScale = true;
-            }
+            entry.def = look.def;
+            entry.autoScale = look.autoScale;
+            entry.lookFor = lookFor;
             list.entries << entry;
         }
     }

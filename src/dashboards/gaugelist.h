@@ -7,6 +7,7 @@
 // play no part here: the caller builds the screen from the list.
 #include "cjobresultpair.h"
 #include "gaugedef.h"
+#include "gaugelook.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,10 @@ struct GaugeListEntry
     CJobResultPair pair;
     GaugeDef def;
     bool autoScale = false;
+    // The look for values of another kind than the pair's (an input given
+    // another function or unit): its own name and unit on a made dial whose
+    // scale starts anew; the pair's definition again for the pair's kind.
+    GaugeLookFor lookFor;
 };
 
 struct GaugeList
@@ -39,11 +44,19 @@ public:
 
     // Entries follow the pairs grouped by ECU name (the ECUs in the order
     // they first appear, each ECU's pairs in their own order). A made
-    // definition is titled by the lookup, else by the result name without
-    // "STAT_" and "_WERT". Columns: the integer square root of the number
-    // of pairs, at least 1.
+    // definition is titled by the lookup, else by the name the result's
+    // values come under (its display name, where that is not the result
+    // name: an Innovate input's function), else by the result name without
+    // "STAT_" and "_WERT"; its unit is the result's, "-" (the defaults')
+    // for a result without one. The kind of a pair is its result's.
+    // Columns: the integer square root of the number of pairs, at least 1.
     static GaugeList build(const QList<CJobResultPair> &pairs, const GaugeDefManager &manager,
                            const GaugeDef &defaults, const TitleLookup &title = TitleLookup());
+
+    // The definition made for a result that has none: the defaults, titled
+    // and with the unit as build() says.
+    static GaugeDef madeDef(const CJobResultPair &pair, const GaugeDef &defaults,
+                            const TitleLookup &title = TitleLookup());
 
     static int columnsFor(int count);
     // The result name without "STAT_" and "_WERT" (letter case as it is).

@@ -56,12 +56,24 @@ void GaugeWidget::setValue(double value)
             }
             if (moved) {
                 m_gauge->setGaugeDef(m_def);
-                m_gauge->setForceRedraw(true);
-                m_gauge->resizeDone();
+                redrawScale();
             }
         }
     }
     m_gauge->setValue(value);
+}
+
+void GaugeWidget::showAs(const GaugeDef &def, bool autoScale)
+{
+    setGaugeDef(def);
+    m_autoScale = autoScale;
+    redrawScale();
+}
+
+void GaugeWidget::redrawScale()
+{
+    m_gauge->setForceRedraw(true);
+    m_gauge->resizeDone();
 }
 
 void GaugeWidget::refresh()

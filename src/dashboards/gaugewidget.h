@@ -21,6 +21,9 @@ public:
     void setGaugeDef(const GaugeDef &def);
     GaugeDef gaugeDef() const { return m_def; }
     void setAutoScale(bool autoScale) { m_autoScale = autoScale; }
+    // Another look while the dial is on screen (its values changed kind):
+    // title, unit and scale are drawn anew at once.
+    void showAs(const GaugeDef &def, bool autoScale);
     bool autoScale() const { return m_autoScale; }
 
     void setValue(double value);
@@ -39,6 +42,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void redrawScale();
+
     CJobResultPair m_pair;
     BasicGauge *m_gauge = nullptr;
     MyLabel *m_title = nullptr;

@@ -36,6 +36,9 @@ void CANAdapterFE::start()
 {
     if (!canAdapter || thread)
         return;
+    const QString port = canAdapter->serialSettings().name;
+    connect(
+        canAdapter, &CANAdapter::connected, this, [this, port] { emit portOpened(port); }, Qt::DirectConnection);
     thread = new QThread;
     thread->setObjectName(QStringLiteral("canAdapter"));
     canAdapter->moveToThread(thread);

@@ -2,7 +2,8 @@
 // The front end of the passive CAN listener, as the external-source
 // manager creates it for "USBTin CAN adapter": it owns the CANAdapter and
 // its thread, relays the adapter's jobs, and stops them. start() runs the
-// adapter's loop in a thread of high priority; stop() ends the loop, waits
+// adapter's loop in a thread of high priority, and portOpened says (from
+// that thread) when its port is open; stop() ends the loop, waits
 // for the thread and deletes the adapter (a stopped front end stays
 // stopped). Its destructor stops as well, so deleting it mid-loop is safe.
 #include "cjob.h"
@@ -33,6 +34,7 @@ public:
 
 signals:
     void jobFinished(CJob job, int result);
+    void portOpened(QString port);
 
 public slots:
     void start();

@@ -156,6 +156,8 @@ void ExtLoggerSetupWindow::saveSettings()
 
 void ExtLoggerSetupWindow::on_pushButton_clicked()
 {
+    // The answer below the choices is this Connect's from here on.
+    stopWatching();
     const int id = ui->comboBox->currentIndex() < 0 ? int(NoDevice) : ui->comboBox->currentData().toInt();
     const Device *device = nullptr;
     for (const Device &d : devices()) {
@@ -183,6 +185,7 @@ void ExtLoggerSetupWindow::on_pushButton_clicked()
     }
     if (own)
         manager->retireSource(name);
+    say(QString());
     switch (id) {
     case AemAirFuelRatio:
     case AemBoost:
@@ -195,12 +198,55 @@ void ExtLoggerSetupWindow::on_pushButton_clicked()
         connectCommon(*device, own);
         break;
     }
-    say(own ? tr("%1 started again in its plot window.").arg(deviceText) : QString());
 }
 
 void ExtLoggerSetupWindow::say(const QString &text)
 {
     ui->lblStatus->setText(text);
+}
+
+void ExtLoggerSetupWindow::watchRestart(QObject *source, const QString &deviceText)
+{
+    stopWatching();
+    restarted = source;
+    restartedDevice = deviceText;
+    // Its port opens in a thread of its own, or only later (the MTS SDK):
+    // until then the window says nothing it does not know.
+    say(tr("Starting %1 again in its plot window ...").arg(deviceText));
+    restartWatch << connect(source, SIGNAL(portOpened(QString)), this, SLOT(onRestartOpened(QString)));
+    restartWatch << connect(source, SIGNAL(jobFinished(CJob, int)), this, SLOT(onRestartFinished(CJob, int)));
+}
+
+void ExtLoggerSetupWindow::stopWatching()
+{
+    for (const QMetaObject::Connection &c : qAsConst(restartWatch))
+        disconnect(c);
+    restartWatch.clear();
+    restarted = nullptr;
+}
+
+void ExtLoggerSetupWindow::onRestartOpened(const QString &port)
+{
+    if (!restarted || sender() != restarted)
+        return;
+    stopWatching();
+    LOG4CPLUS_INFO_FMT(logger, "%s started again on %s", KELVO_QS(restartedDevice), KELVO_QS(port));
+    say(tr("%1 started again in its plot window.").arg(restartedDevice));
+}
+
+void ExtLoggerSetupWindow::onRestartFinished(const CJob &job, int result)
+{
+    if (!restarted || sender() != restarted)
+        return;
+    // A reading comes only from an open port.
+    if (result == 0) {
+        onRestartOpened(QString());
+        return;
+    }
+    stopWatching();
+    const QString why = Latin1::toQString(job.errorText);
+    LOG4CPLUS_INFO_FMT(logger, "%s did not start again: %s", KELVO_QS(restartedDevice), KELVO_QS(why));
+    say(tr("%1 did not start again: %2").arg(restartedDevice, why));
 }
 
 void ExtLoggerSetupWindow::connectAem(const Device &device, PlotWindow *own)
@@ -231,6 +277,8 @@ void ExtLoggerSetupWindow::connectAem(const Device &device, PlotWindow *own)
     // Line mode from the first byte on.
     QExtRunnerThread *runner = manager->createExtRunner(job, handler, host->jobReceiver(), true);
     manager->fileSource(keyName, runner, *window, settings.name);
+    if (own)
+        watchRestart(runner, tr(device.text));
 }
 
 void ExtLoggerSetupWindow::connectPlx(const Device &device, PlotWindow *own)
@@ -256,6 +304,8 @@ void ExtLoggerSetupWindow::connectPlx(const Device &device, PlotWindow *own)
         window->show();
     QExtRunnerThread *runner = manager->createExtRunner(job, handler, host->jobReceiver());
     manager->fileSource(QString::fromLatin1(device.jobName), runner, *window, settings.name);
+    if (own)
+        watchRestart(runner, tr(device.text));
 }
 
 void ExtLoggerSetupWindow::connectCommon(const Device &device, PlotWindow *own)
@@ -293,6 +343,8 @@ void ExtLoggerSetupWindow::connectCommon(const Device &device, PlotWindow *own)
         port = settings.name;
     }
     manager->fileSource(QString::fromLatin1(device.jobName), source.object, *window, port);
+    if (own)
+        watchRestart(source.object, tr(device.text));
     if (source.start)
         source.start();
 }

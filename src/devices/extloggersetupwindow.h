@@ -9,8 +9,9 @@
 // One source per device: while a device's source runs, Connect starts no
 // second one and says so below the choices. Once it no longer runs (its
 // port did not open, or was lost), Connect starts it again, with the
-// choices made now, in its own plot window; once that window is closed,
-// Connect opens a new one.
+// choices made now, in its own plot window, and says below the choices
+// what became of that once the source tells: started again (its port
+// opened) or why not; once that window is closed, Connect opens a new one.
 //
 // The device ids are the item data of the device combo. AEM and PLX have
 // set-ups of their own, every other device's source comes in through
@@ -18,6 +19,8 @@
 #include "kelvolog.h"
 #include "serialportsettings.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -75,6 +78,12 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *e) override;
 
+private slots:
+    // What the source started again says first: its port opened, or a
+    // failure (a job with a result other than 0).
+    void onRestartOpened(const QString &port);
+    void onRestartFinished(const CJob &job, int result);
+
 private:
     // What the common steps need of a source created by a manager factory.
     // Without the settings pair the source takes no port and baud rate.
@@ -100,8 +109,14 @@ private:
     void connectCommon(const Device &device, PlotWindow *window);
     // What Connect did, below the choices.
     void say(const QString &text);
+    // Waits for the first word of a source started again in its window.
+    void watchRestart(QObject *source, const QString &deviceText);
+    void stopWatching();
 
     Ui::ExtLoggerSetupWindow *ui;
     ExtSourceHost *host;
     log4cplus::Logger logger;
+    QPointer<QObject> restarted;
+    QString restartedDevice;
+    QList<QMetaObject::Connection> restartWatch;
 };

@@ -179,6 +179,9 @@ void ExtSourceManager::fileSource(const QString &jobName, QObject *source, PlotW
 {
     filed.insert(jobName, FiledSource{source, &window, port});
     connect(&window, &PlotWindow::closed, this, &ExtSourceManager::onSourceWindowClosed, Qt::UniqueConnection);
+    if (source && (source->metaObject()->indexOfSignal("portOpened(QString)") < 0
+                   || !connect(source, SIGNAL(portOpened(QString)), &window, SLOT(setSourceOpen(QString)))))
+        LOG4CPLUS_ERROR_FMT(logger, "the source of %s cannot say that its port opened", KELVO_QS(jobName));
 }
 
 PlotWindow *ExtSourceManager::sourceWindow(const QString &jobName) const

@@ -12,6 +12,12 @@
 // closed(QCloseEvent*) queued to the source's stop(); a source's
 // notice(QString) goes to the window's status line.
 //
+// Every source emits portOpened(QString port) once its port is open (its
+// connection made), from whichever thread opened it; failures come as a
+// jobFinished with the result 349. Filing a source sends its portOpened to
+// the window it feeds, whose status line says so at once, before any
+// reading (a source may send none).
+//
 // One source per device: the setup window files each source it starts
 // under its job name with the plot window it feeds, until that window
 // closes. Every source answers isRunning() (Q_INVOKABLE): true while its
@@ -70,8 +76,9 @@ public:
 
     // Files source (a reader of createExtRunner, or a source of a
     // create<Device> factory) under the job name with the plot window it
-    // feeds and the port it reads, in place of any earlier one; the entry
-    // goes when that window closes.
+    // feeds and the port it reads, in place of any earlier one, and sends
+    // its portOpened to that window; the entry goes when the window closes.
+    // File a source before starting it.
     void fileSource(const QString &jobName, QObject *source, PlotWindow &window, const QString &port);
     // The open plot window of the source filed under the job name, or null.
     PlotWindow *sourceWindow(const QString &jobName) const;

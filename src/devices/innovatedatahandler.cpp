@@ -29,6 +29,7 @@ InnovateDataHandler::InnovateDataHandler(QString jobName, QObject *parent)
                             &InnovateDataHandler::onMTSPacketRead, Qt::DirectConnection);
     qDebug() << "connect=" << c1 << "connect2=" << c2;
     connect(&stream, &InnovateStreamHandler::error, this, &InnovateDataHandler::onStreamError);
+    connect(&stream, &InnovateStreamHandler::opened, this, [this] { emit portOpened(portText()); });
     // The Windows default "COM1" cannot be opened on Linux.
     SerialPortSettings settings = stream.serialSettings();
     settings.name = QStringLiteral("/dev/ttyUSB0");
@@ -95,11 +96,15 @@ void InnovateDataHandler::queryTimer()
     }
 }
 
+QString InnovateDataHandler::portText() const
+{
+    return isUSB ? QStringLiteral("LM-2 USB") : stream.serialSettings().name;
+}
+
 void InnovateDataHandler::onStreamError(const QString &message)
 {
     LOG4CPLUS_ERROR_FMT(logger, "%s: %s", KELVO_QS(name), KELVO_QS(message));
-    const QString port = isUSB ? QStringLiteral("LM-2 USB") : stream.serialSettings().name;
-    emit jobFinished(ExtSourceFailure::fromStreamError(name, port, message), ExtSourceFailure::Result);
+    emit jobFinished(ExtSourceFailure::fromStreamError(name, portText(), message), ExtSourceFailure::Result);
 }
 
 void InnovateDataHandler::takeDeviceNames(const InnovateMTSPacket &packet)

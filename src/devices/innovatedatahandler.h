@@ -8,8 +8,8 @@
 // default configuration written (results from the next packet on); a
 // device of an unknown type gives "STAT_UNKNOWN". A port that does not open
 // gives one job with result 349 "failed to open port <port>: <reason>", a
-// port lost while open one with 349 "port lost: <reason>". Lives in the GUI
-// thread.
+// port lost while open one with 349 "port lost: <reason>"; one that opens
+// gives portOpened. Lives in the GUI thread.
 //
 // The configuration files are watched: a change on disk, by hand or by the
 // configuration form, is read before the next packet. While a file does not
@@ -58,6 +58,7 @@ public slots:
 
 signals:
     void jobFinished(CJob job, int result);
+    void portOpened(QString port);
     // For the plot window's status line: what keeps the configuration from
     // reading, empty once it reads.
     void notice(QString text);
@@ -66,6 +67,8 @@ private slots:
     void onStreamError(const QString &message);
 
 private:
+    // The port as the status line names it.
+    QString portText() const;
     // What an input's result carries besides its value, kept until the
     // configuration is read again: made anew for every packet, the texts
     // would cost more than the values.

@@ -136,6 +136,7 @@ void InnovateMTSSDKHandler::onConnectionEvent(int result)
     if (stopped)
         return;
     connected = true;
+    emit portOpened(portText());
     control->StartData();
 }
 
@@ -145,9 +146,12 @@ void InnovateMTSSDKHandler::onConnectionError()
     if (stopped)
         return;
     const QString reason = QStringLiteral("the MTS SDK reports a connection error");
-    fail(connected ? ExtSourceFailure::lost(reason)
-                   : ExtSourceFailure::openFailed(settings.name.isEmpty() ? textProperty("PortName") : settings.name,
-                                                  reason));
+    fail(connected ? ExtSourceFailure::lost(reason) : ExtSourceFailure::openFailed(portText(), reason));
+}
+
+QString InnovateMTSSDKHandler::portText() const
+{
+    return settings.name.isEmpty() ? textProperty("PortName") : settings.name;
 }
 
 void InnovateMTSSDKHandler::fail(const QString &text)

@@ -7,8 +7,9 @@
 // input. A source that cannot connect or loses its connection stops and
 // gives one job with result 349 that says why: "MTS SDK not available"
 // when the control is not installed, a port named that the SDK does not
-// report (no other port is taken in its place), a connection error. Lives
-// in the GUI thread, where the control's events arrive.
+// report (no other port is taken in its place), a connection error. Its
+// connection event gives portOpened. Lives in the GUI thread, where the
+// control's events arrive.
 //
 // Its input configuration follows the files as the serial source's does: a
 // change is read before the next sample set, and while a file does not read
@@ -52,12 +53,15 @@ public slots:
 
 signals:
     void jobFinished(CJob job, int result);
+    void portOpened(QString port);
     // For the plot window's status line: what keeps the configuration from
     // reading, empty once it reads.
     void notice(QString text);
 
 private:
     void addJobResultForInput(CJob &job, int input);
+    // The port connected to: the one named, else the one the SDK chose.
+    QString portText() const;
     // Stops and says why in one job with result 349.
     void fail(const QString &text);
     int intProperty(const char *property) const;

@@ -107,6 +107,7 @@ void InnovateStreamHandler::start()
                    + openFailure);
     } else {
         LOG4CPLUS_DEBUG(logger, "InnovateStreamReader: open port ok");
+        emit opened();
     }
     LOG4CPLUS_DEBUG(logger, "<start");
 }

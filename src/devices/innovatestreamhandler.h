@@ -8,7 +8,8 @@
 // A port that goes away while open, or an LM-2 whose driver stops
 // delivering, is closed once and reported once as error("port lost: " and
 // the reason); a port that does not open as error("open com port failed: "
-// or "open USB failed: " and the reason), in the system's words.
+// or "open USB failed: " and the reason), in the system's words; one that
+// start() opened as opened().
 #include "innovatemtspacket.h"
 #include "kelvolog.h"
 #include "mtsstreamparser.h"
@@ -50,6 +51,7 @@ public slots:
 signals:
     void dataRead(QByteArray arr);
     void error(QString msg);
+    void opened();
     void MTSPacketRead(InnovateMTSPacket packet);
 
 protected slots:

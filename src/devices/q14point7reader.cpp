@@ -83,6 +83,7 @@ void Q14Point7Reader::start()
         emit error(QStringLiteral("open port failed: ") + openFailure);
     } else {
         LOG4CPLUS_DEBUG(logger, "Q14Point7Reader: open port ok");
+        emit opened();
         beginExchange();
     }
     LOG4CPLUS_DEBUG(logger, "<start");

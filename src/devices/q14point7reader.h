@@ -12,7 +12,7 @@
 // one lost byte does not stall the exchange. A port that fails while open is
 // closed and reported once as error("port lost: " and the reason); one that
 // does not open as error("open port failed: " and the reason), in the
-// system's words.
+// system's words; one that start() opened as opened().
 //
 // takeBytes() is the state step of the bytes read, so that the exchange can
 // be driven without a port (fuzzing, benchmarks): requests then go nowhere.
@@ -64,6 +64,7 @@ signals:
     void messageRead(QByteArray message);
     void dataRead(QByteArray data);
     void error(QString message);
+    void opened();
 
 private slots:
     void pauseEnded();

@@ -27,6 +27,7 @@ Q14Point7Thread::Q14Point7Thread(QString jobName, QObject *parent)
     qRegisterMetaType<Q14point7TimingSettings>("Q14point7TimingSettings");
     connect(&reader, &Q14Point7Reader::dataRead, this, &Q14Point7Thread::onDataRead);
     connect(&reader, &Q14Point7Reader::error, this, &Q14Point7Thread::onReaderError);
+    connect(&reader, &Q14Point7Reader::opened, this, [this] { emit portOpened(reader.serialSettings().name); });
     // The Windows default "COM1" cannot be opened on Linux.
     SerialPortSettings settings;
     settings.name = QStringLiteral("/dev/ttyUSB0");

@@ -4,7 +4,7 @@
 // pseudo job with the results "RAWDATA_AS_HEX", "BOOST" and "AFR". A plain
 // object in the thread that created it (the GUI thread), in spite of its
 // name. A port that does not open, or fails while open, gives one job with
-// result 349 that says why. The "14point7/..." keys of "kelvo.ini" are read once, at
+// result 349 that says why; one that opens, portOpened. The "14point7/..." keys of "kelvo.ini" are read once, at
 // construction.
 #include "cjob.h"
 #include "cjobresult.h"
@@ -41,6 +41,7 @@ public:
 
 signals:
     void jobFinished(CJob job, int result);
+    void portOpened(QString port);
 
 public slots:
     void onTimingSettingsChanged(Q14point7TimingSettings settings);

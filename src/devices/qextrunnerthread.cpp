@@ -166,11 +166,12 @@ void QExtRunnerThread::runLoop()
     }
     {
         QSerialPort port;
-        port.setPortName(handler->serialSettings().name);
+        const QString portName = handler->serialSettings().name;
+        port.setPortName(portName);
         if (!port.open(QIODevice::ReadWrite)) {
             const QString reason = serialPortOpenError(port);
             LOG4CPLUS_ERROR_FMT(logger, "open port failed: %s: %s", KELVO_QS(port.portName()), KELVO_QS(reason));
-            portFailed(ExtSourceFailure::openFailed(handler->serialSettings().name, reason));
+            portFailed(ExtSourceFailure::openFailed(portName, reason));
             return;
         }
         LOG4CPLUS_DEBUG(logger, "open port OK");
@@ -178,6 +179,7 @@ void QExtRunnerThread::runLoop()
         // Only now: applying the settings flushes what came before, so a
         // byte sent after this point reaches the loop.
         reading = true;
+        emit portOpened(portName);
 
         ExtLineCollector lines;
         bool lineMode = readLine;

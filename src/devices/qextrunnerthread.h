@@ -6,8 +6,9 @@
 // the creating thread's event loop next runs (so the creator connects its
 // listener before anything can be emitted) and ends only through stop().
 //
-// jobFinished carries 0 for a reading; 349 with the error text "failed to
-// open port <port>: <reason>" when the port does not open, or
+// portOpened(port) says that the port is open and configured, before any
+// reading. jobFinished carries 0 for a reading; 349 with the error text
+// "failed to open port <port>: <reason>" when the port does not open, or
 // "port lost: <reason>" when it fails while open (the loop then ends), the
 // reason in the system's words. Both failure jobs carry the job name and no
 // results.
@@ -50,6 +51,8 @@ public:
 
 signals:
     void jobFinished(CJob job, int result);
+    // Emitted in the reader's thread.
+    void portOpened(QString port);
 
 public slots:
     // Returns once the worker thread has finished; the port is closed then.

@@ -7,6 +7,8 @@ TechEdgeWBo2DataHandler::TechEdgeWBo2DataHandler(QString jobName, QObject *paren
     , name(std::move(jobName))
 {
     connect(&stream, &TechEdgeWBo2StreamHandler::error, this, &TechEdgeWBo2DataHandler::onStreamError);
+    connect(&stream, &TechEdgeWBo2StreamHandler::opened, this,
+            [this] { emit portOpened(stream.serialSettings().name); });
 }
 
 TechEdgeWBo2DataHandler::~TechEdgeWBo2DataHandler()

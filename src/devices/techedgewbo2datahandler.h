@@ -3,8 +3,8 @@
 // name "WBO2"): opens the port through its stream handler and logs what
 // arrives. Its frames are not decoded, so no reading is ever emitted and
 // the plot window stays empty; jobFinished carries only the result 349 of
-// a port that does not open or is lost, with the reason. Lives in the GUI
-// thread.
+// a port that does not open or is lost, with the reason, and portOpened
+// says that start() opened it. Lives in the GUI thread.
 #include "cjob.h"
 #include "serialportsettings.h"
 #include "techedgewbo2streamhandler.h"
@@ -27,6 +27,7 @@ public:
 
 signals:
     void jobFinished(CJob job, int result);
+    void portOpened(QString port);
 
 public slots:
     void start();

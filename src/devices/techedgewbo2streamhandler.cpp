@@ -63,6 +63,7 @@ void TechEdgeWBo2StreamHandler::start()
         emit error(QStringLiteral("open port failed: ") + openFailure);
     } else {
         LOG4CPLUS_DEBUG(logger, "TechEdgeWBo2StreamHandler: open port ok");
+        emit opened();
     }
     LOG4CPLUS_DEBUG(logger, "<start");
 }

@@ -3,7 +3,8 @@
 // flow control) and logs every byte that arrives, in hex at trace level.
 // It decodes nothing. A port that fails while open is closed and reported
 // once as error("port lost: " and the reason); one that cannot be opened
-// as error("open port failed: " and the reason), in the system's words.
+// as error("open port failed: " and the reason), in the system's words;
+// one that start() opened as opened().
 // Lives in the GUI thread.
 #include "kelvolog.h"
 #include "serialportloss.h"
@@ -32,6 +33,7 @@ public slots:
 signals:
     void dataRead(QByteArray arr);
     void error(QString msg);
+    void opened();
     void onPacketRead(QByteArray packet);
 
 protected slots:

@@ -263,8 +263,12 @@ QString DataLogger::cell(const Value &value, int format, QChar decimal, QChar se
 QStringList DataLogger::columnSignature() const
 {
     QStringList columns;
+    // A column whose values change kind (another name or unit) is another
+    // column, even where its title stays.
     for (int i = 0; i < filter.size(); ++i)
-        columns << filterKeys[i] + QLatin1Char('\x01') + Latin1::toQString(filter[i].resultDisplayName);
+        columns << filterKeys[i] + QLatin1Char('\x01') + Latin1::toQString(filter[i].resultDisplayName)
+                       + QLatin1Char('\x01') + Latin1::toQString(filter[i].result.displayName)
+                       + QLatin1Char('\x01') + Latin1::toQString(filter[i].result.unit);
     if (markerColumn)
         columns << QStringLiteral("\x01MARKER");
     return columns;

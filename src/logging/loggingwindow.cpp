@@ -14,6 +14,7 @@
 #include "plotwidgetcontainer.h"
 #include "plotwindow.h"
 #include "readablecolour.h"
+#include "resultkind.h"
 #include "threadcall.h"
 #include "translationmgr.h"
 
@@ -179,12 +180,7 @@ void LoggingWindow::createSaveFilter()
             pair.job = window->job();
             pair.result = plotted.result;
             pair.resultName = plotted.resultName;
-            QString title = columnTitle(plotted);
-            if (title.isEmpty()) {
-                LOG4CPLUS_DEBUG(logger, "resultdisplayname was empty, setting resultname instead");
-                title = Latin1::toQString(plotted.resultName);
-            }
-            pair.resultDisplayName = Latin1::toStd(title);
+            pair.resultDisplayName = Latin1::toStd(titleOf(plotted));
             LOG4CPLUS_DEBUG_FMT(logger, "pair: job %s res: %s disp: %s", KELVO_QS(pair.job.getDisplayName()),
                                 pair.resultName.c_str(), pair.resultDisplayName.c_str());
             m_dataLogger->addToFilter(pair);
@@ -195,6 +191,46 @@ void LoggingWindow::createSaveFilter()
     for (const CJobResultPair &pair : qAsConst(m_filter))
         jobs << pair.job;
     m_identity.setJobs(jobs);
+}
+
+QString LoggingWindow::titleOf(const CJobResultPair &plotted) const
+{
+    const QString title = columnTitle(plotted);
+    if (!title.isEmpty())
+        return title;
+    LOG4CPLUS_DEBUG(logger, "resultdisplayname was empty, setting resultname instead");
+    return Latin1::toQString(plotted.resultName);
+}
+
+bool LoggingWindow::followKinds(const CJob &job)
+{
+    QString id;
+    bool changed = false;
+    for (CJobResultPair &pair : m_filter) {
+        for (const CJobResult &result : qAsConst(job.results)) {
+            if (result.name != pair.resultName || ResultKind::takes(pair.result, result))
+                continue;
+            if (id.isNull())
+                id = m_identity.of(job);
+            if (m_identity.of(pair.job) != id)
+                break;
+            LOG4CPLUS_INFO_FMT(logger, "%s now comes as %s [%s]", result.name.c_str(), result.displayName.c_str(),
+                               result.unit.c_str());
+            CJobResultPair plotted = pair;
+            plotted.resultDisplayName = result.displayName;
+            pair.resultDisplayName = Latin1::toStd(titleOf(plotted));
+            pair.result = result;
+            changed = true;
+            break;
+        }
+    }
+    if (!changed)
+        return false;
+    m_dataLogger->clearFilter();
+    for (const CJobResultPair &pair : qAsConst(m_filter))
+        m_dataLogger->addToFilter(pair);
+    fillParameterList();
+    return true;
 }
 
 QStringList LoggingWindow::entryTexts() const
@@ -388,6 +424,8 @@ void LoggingWindow::onJobFinished(CJob job, int result)
     // An armed rule watches the jobs also while no file is open.
     if (!logging && !m_dataLogger->isRuleActive())
         return;
+    // Ahead of the job: its values of a new kind start the new file.
+    followKinds(job);
     QMetaObject::invokeMethod(m_dataLogger, "handleData", Qt::QueuedConnection, Q_ARG(CJob, job));
 }
 

@@ -86,6 +86,14 @@ private:
     // column titles, with the ECU where two jobs' values share a title.
     QStringList entryTexts() const;
     QString columnTitle(const CJobResultPair &plotted) const;
+    // The column title, the result name where the chosen text is empty.
+    QString titleOf(const CJobResultPair &plotted) const;
+    // A logged result whose values now come as another kind (ResultKind:
+    // another name or unit) takes it, with the title it gives, before the
+    // job reaches the logger: the file ends with the last value of the old
+    // kind and a new one starts with the first of the new. True when a
+    // column changed.
+    bool followKinds(const CJob &job);
     void refreshSyncJobs();
     void refreshRuleJobs();
     void fillPresetList();

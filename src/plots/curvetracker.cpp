@@ -6,30 +6,66 @@
 #include <qwt_picker_machine.h>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
-#include <qwt_plot_textlabel.h>
+#include <qwt_scale_map.h>
+#include <qwt_widget_overlay.h>
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPen>
+#include <QResizeEvent>
+#include <algorithm>
+
+// The read-out box over the canvas: only the box's pixels belong to it, the
+// canvas below keeps its own picture.
+class ReadOutOverlay : public QwtWidgetOverlay
+{
+public:
+    ReadOutOverlay(CurveTracker *tracker, QWidget *canvas)
+        : QwtWidgetOverlay(canvas)
+        , m_tracker(tracker)
+    {
+        setObjectName(QStringLiteral("readOut"));
+    }
+
+protected:
+    void drawOverlay(QPainter *painter) const override { m_tracker->drawReadOut(painter); }
+    QRegion maskHint() const override { return m_tracker->readOutRect(); }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QwtWidgetOverlay::resizeEvent(event);
+        // It takes the canvas's size: the box's room and the time under the
+        // cursor change with it.
+        m_tracker->refresh();
+    }
+
+private:
+    CurveTracker *m_tracker;
+};
 
 CurveTracker::CurveTracker(QWidget *canvas)
     : QwtPlotPicker(canvas)
 {
     setStateMachine(new QwtPickerTrackerMachine);
+    // The box is this tracker's own, not the picker's text at the cursor.
     setTrackerMode(QwtPicker::AlwaysOff);
     setRubberBand(QwtPicker::VLineRubberBand);
-    connect(this, qOverload<const QPointF &>(&QwtPlotPicker::selected), this, &CurveTracker::onSelected);
+    // The tracker machine begins a selection when the mouse comes onto the
+    // canvas and ends it when the mouse leaves.
+    connect(this, qOverload<const QPointF &>(&QwtPlotPicker::appended), this, &CurveTracker::onMoved);
     connect(this, qOverload<const QPointF &>(&QwtPlotPicker::moved), this, &CurveTracker::onMoved);
-    connect(&m_timer, &QTimer::timeout, this, &CurveTracker::onTimer);
-    m_allowUpdate = false;
-    m_timer.start(100);
+    connect(this, &QwtPicker::activated, this, [this](bool on) {
+        if (!on)
+            hideReadOut();
+    });
+    m_font = QFont(QStringLiteral("Courier New"));
+    m_font.setBold(true);
+    m_font.setPixelSize(FontPixels);
+    m_overlay = new ReadOutOverlay(this, canvas);
+    m_overlay->updateOverlay();
 }
 
-// The label is a plot item: the plot deletes it with its other items.
+// The overlay is a child of the canvas and goes with it.
 CurveTracker::~CurveTracker() = default;
-
-void CurveTracker::onTimer()
-{
-    m_allowUpdate = true;
-}
 
 void CurveTracker::onMoved(const QPointF &pos)
 {
@@ -38,30 +74,158 @@ void CurveTracker::onMoved(const QPointF &pos)
 
 void CurveTracker::onSelected(const QPointF &pos)
 {
-    if (!m_allowUpdate)
-        return;
-    QwtPlot *thePlot = plot();
+    const QwtPlot *thePlot = plot();
     if (!thePlot)
         return;
     LOG4CPLUS_TRACE_FMT(KelvoLog::get("plotwidget"), " *********onSelected %f,%f", pos.x(), pos.y());
-    QwtText text = trackerTextF(pos);
-    text.setRenderFlags(Qt::AlignLeft | Qt::AlignTop);
-    if (m_label)
-        m_label->detach();
-    else {
-        m_label = new QwtPlotTextLabel;
-        m_label->setTitle(QStringLiteral("tracker"));
+    m_cursor = QPointF(thePlot->canvasMap(xAxis()).transform(pos.x()), thePlot->canvasMap(yAxis()).transform(pos.y()));
+    m_cursorOn = true;
+    refresh();
+}
+
+QStringList CurveTracker::readOutTexts() const
+{
+    QStringList texts;
+    for (const Value &v : m_values)
+        texts << v.text;
+    return texts;
+}
+
+QVariantList CurveTracker::readOutPlaces() const
+{
+    QVariantList places;
+    for (const Value &v : m_values)
+        places << v.rect;
+    return places;
+}
+
+void CurveTracker::hideReadOut()
+{
+    m_cursorOn = false;
+    refresh();
+}
+
+void CurveTracker::refresh()
+{
+    QVector<Value> values;
+    QRect box;
+    QFont font = m_font;
+    const QwtPlot *thePlot = plot();
+    if (m_cursorOn && thePlot) {
+        const double x = thePlot->canvasMap(xAxis()).invTransform(m_cursor.x());
+        const QVector<Reading> readings = readingsAt(x);
+        if (!readings.isEmpty()) {
+            QStringList texts;
+            for (const Reading &r : readings)
+                texts << r.text;
+            const QRect area = canvas()->contentsRect().adjusted(Margin, Margin, -Margin, -Margin);
+            const Layout layout = layOut(texts, area);
+            box = layout.box;
+            font = layout.font;
+            for (int i = 0; i < readings.size(); ++i)
+                values.append(Value{readings[i].text, readings[i].colour, layout.cells[i]});
+        }
     }
-    m_label->setText(text);
-    m_label->attach(thePlot);
-    thePlot->replot();
-    m_timer.start(200);
-    m_allowUpdate = false;
+    if (values == m_values && box == m_box && font == m_font)
+        return;
+    m_values = values;
+    m_box = box;
+    m_font = font;
+    if (m_overlay)
+        m_overlay->updateOverlay();
+}
+
+CurveTracker::Layout CurveTracker::layOut(const QStringList &texts, const QRect &area)
+{
+    Layout layout;
+    const int n = texts.size();
+    if (n == 0)
+        return layout;
+    QFont font(QStringLiteral("Courier New"));
+    font.setBold(true);
+    for (int pixels = FontPixels; pixels >= MinFontPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics fm(font);
+        const int lineHeight = fm.height();
+        const int rowsFit = std::max(1, (area.height() - 2 * Padding) / std::max(1, lineHeight));
+        // The columns that many rows take, each as full as the others.
+        const int needed = (n + rowsFit - 1) / rowsFit;
+        const int rows = (n + needed - 1) / needed;
+        const int columns = (n + rows - 1) / rows;
+        QVector<int> widths(columns, 0);
+        for (int i = 0; i < n; ++i)
+            widths[i / rows] = std::max(widths[i / rows], fm.horizontalAdvance(texts[i]));
+        int width = 2 * Padding + ColumnGap * (columns - 1);
+        for (int w : qAsConst(widths))
+            width += w;
+        const int height = 2 * Padding + rows * lineHeight;
+        const bool fits = width <= area.width() && height <= area.height();
+        if (!fits && pixels > MinFontPixels)
+            continue;
+        layout.font = font;
+        layout.box = QRect(area.left(), area.top(), width, height);
+        int x = area.left() + Padding;
+        for (int c = 0; c < columns; ++c) {
+            for (int r = 0; r < rows && c * rows + r < n; ++r)
+                layout.cells.append(QRect(x, area.top() + Padding + r * lineHeight, widths[c], lineHeight));
+            x += widths[c] + ColumnGap;
+        }
+        break;
+    }
+    return layout;
+}
+
+void CurveTracker::drawReadOut(QPainter *painter) const
+{
+    if (m_values.isEmpty())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    painter->fillRect(m_box, readOutBackground());
+    painter->setPen(QPen(QColor(QStringLiteral("#AAAAAA")), 0, Qt::SolidLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(m_box.adjusted(0, 0, -1, -1));
+    painter->setFont(m_font);
+    for (const Value &v : m_values) {
+        painter->setPen(v.colour);
+        painter->drawText(v.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, v.text);
+    }
+    painter->restore();
 }
 
 QColor CurveTracker::readOutBackground()
 {
     return QColor(QStringLiteral("#EEEEEE"));
+}
+
+QString CurveTracker::valueText(double y)
+{
+    return QStringLiteral("%1").arg(y, 0, 'g');
+}
+
+QColor CurveTracker::valueColour(const QwtPlotCurve *curve)
+{
+    // In the curve's colour, in a shade that reads on the box: a yellow or
+    // light green curve's value could not be read on its light grey.
+    return ReadableColour::on(curve->pen().color(), readOutBackground());
+}
+
+QVector<CurveTracker::Reading> CurveTracker::readingsAt(double x) const
+{
+    QVector<Reading> readings;
+    const QwtPlot *thePlot = plot();
+    if (!thePlot)
+        return readings;
+    const QwtPlotItemList items = thePlot->itemList(QwtPlotItem::Rtti_PlotCurve);
+    for (const QwtPlotItem *item : items) {
+        if (!item->isVisible())
+            continue;
+        const auto *curve = static_cast<const QwtPlotCurve *>(item);
+        double y = 0.0;
+        if (valueAt(curve, x, &y))
+            readings.append(Reading{valueText(y), valueColour(curve)});
+    }
+    return readings;
 }
 
 QwtText CurveTracker::trackerTextF(const QPointF &pos) const
@@ -97,20 +261,24 @@ QwtText CurveTracker::trackerTextF(const QPointF &pos) const
 
 QString CurveTracker::curveInfoAt(const QwtPlotCurve *curve, const QPointF &pos) const
 {
-    const QLineF line = curveLineAt(curve, pos.x());
-    if (line.isNull())
+    double y = 0.0;
+    if (!valueAt(curve, pos.x(), &y))
         return QString();
-    double y;
+    return QStringLiteral("<span style=font-weight:bold;color:%1;font-size:16px;font-family:Courier New>%2")
+        .arg(valueColour(curve).name(), valueText(y));
+}
+
+bool CurveTracker::valueAt(const QwtPlotCurve *curve, double x, double *y) const
+{
+    const QLineF line = curveLineAt(curve, x);
+    if (line.isNull())
+        return false;
     // Two samples of one time stamp: the later one is the value now shown.
     if (line.x2() == line.x1())
-        y = line.y2();
+        *y = line.y2();
     else
-        y = line.pointAt((pos.x() - line.x1()) / (line.x2() - line.x1())).y();
-    // In the curve's colour, in a shade that reads on the box: a yellow or
-    // light green curve's value could not be read on its light grey.
-    return QStringLiteral("<span style=font-weight:bold;color:%1;font-size:16px;font-family:Courier New>%2")
-        .arg(ReadableColour::on(curve->pen().color(), readOutBackground()).name())
-        .arg(y, 0, 'g');
+        *y = line.pointAt((x - line.x1()) / (line.x2() - line.x1())).y();
+    return true;
 }
 
 namespace {
@@ -178,9 +346,6 @@ int CurveTracker::upperSampleIndex(const QwtSeriesData<QPointF> &series, double 
 
 QRect CurveTracker::trackerRect(const QFont &font) const
 {
-    QRect r = QwtPlotPicker::trackerRect(font);
-    const QwtPlot *thePlot = plot();
-    const int left = thePlot ? thePlot->canvas()->contentsRect().left() : 0;
-    r.moveTopLeft(QPoint(left + 5, 5));
-    return r;
+    Q_UNUSED(font)
+    return m_box;
 }

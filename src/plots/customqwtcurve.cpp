@@ -1,6 +1,7 @@
 #include "customqwtcurve.h"
 #include "kelvolog.h"
 #include "latin1.h"
+#include "resultkind.h"
 
 #include <qwt_clipper.h>
 #include <qwt_scale_map.h>
@@ -95,13 +96,23 @@ QString CustomQwtCurve::titleFor(const CJobResultPair &pair)
     return name;
 }
 
-bool CustomQwtCurve::followDisplayName(const std::string &displayName)
+bool CustomQwtCurve::takesKindOf(const CJobResult &result) const
 {
-    if (displayName.empty() || displayName == m_pair.resultDisplayName)
-        return false;
-    m_pair.resultDisplayName = displayName;
+    return ResultKind::takes(m_pair.result, result);
+}
+
+void CustomQwtCurve::takeKindOf(const CJobResultPair &pair)
+{
+    m_pair.resultDisplayName = pair.resultDisplayName;
+    m_pair.result = pair.result;
     setTitle(titleFor(m_pair));
-    return true;
+}
+
+void CustomQwtCurve::showUnitInTitle()
+{
+    const QString unit = Latin1::toQString(m_pair.result.unit);
+    if (!unit.isEmpty())
+        setTitle(titleFor(m_pair) + QStringLiteral(" [") + unit + QLatin1Char(']'));
 }
 
 void CustomQwtCurve::init()

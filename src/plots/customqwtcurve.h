@@ -22,11 +22,16 @@ public:
     // name inside "STAT_..._WERT", else the whole result name.
     static QString titleFor(const CJobResultPair &pair);
 
-    // Takes the display name its result now comes with (a source may
-    // rename a result while it runs: an Innovate input given another
-    // function); the title follows. True when it changed; an empty name
-    // (a log's or a playback's value) changes nothing.
-    bool followDisplayName(const std::string &displayName);
+    // Whether a value of this result continues the curve: one of another
+    // kind (another name or unit, ResultKind) never does.
+    bool takesKindOf(const CJobResult &result) const;
+    // A curve made ahead of its values (a result chosen before it ran)
+    // takes the kind of its first value: the pair's display name and
+    // result; the title follows.
+    void takeKindOf(const CJobResultPair &pair);
+    // Beside a curve of the same name in another unit: the title names the
+    // unit too, so that the two do not read alike.
+    void showUnitInTitle();
 
     CJobResultPair *resultPair() { return &m_pair; }
     const CJobResultPair *resultPair() const { return &m_pair; }

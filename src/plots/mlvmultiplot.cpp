@@ -20,7 +20,7 @@ CurveTracker *quietTracker(QwtPlot *plot)
     auto *tracker = new CurveTracker(plot->canvas());
     tracker->setTrackerMode(QwtPicker::AlwaysOff);
     tracker->setRubberBand(QwtPicker::NoRubberBand);
-    // It follows the form's cursor only; its update timer stays.
+    // It follows the form's cursor only, also off its own canvas.
     QObject::disconnect(tracker, nullptr, tracker, nullptr);
     return tracker;
 }
@@ -73,6 +73,13 @@ MLVMultiPlot::MLVMultiPlot(QWidget *parent)
     m_upperTracker = quietTracker(m_upper);
     m_lowerTracker = quietTracker(m_lower);
     connect(m_picker, qOverload<const QPoint &>(&QwtPicker::moved), this, &MLVMultiPlot::onMoved);
+    // The read-outs leave with the cursor.
+    connect(m_picker, &QwtPicker::activated, this, [this](bool on) {
+        if (on)
+            return;
+        m_upperTracker->hideReadOut();
+        m_lowerTracker->hideReadOut();
+    });
     // A move without a button reaches the form only through widgets that
     // track the mouse: the one under the cursor and each on its way up.
     setMouseTracking(true);

@@ -39,6 +39,7 @@ PlotWidget::PlotWidget(QWidget *parent, bool ownThread)
 
     m_data = new PlotWidgetData;
     connect(m_data, &PlotWidgetData::curveAdded, this, &PlotWidget::curveAdded);
+    connect(m_data, &PlotWidgetData::curveRetitled, this, &PlotWidget::updateTextLabel);
     connect(this, &PlotWidget::jobResultUpdated, m_data, &PlotWidgetData::onJobResultUpdated);
     // Values come back to the GUI thread, where the curves live.
     connect(m_data, &PlotWidgetData::pointReady, this, &PlotWidget::onPointReady);
@@ -261,6 +262,9 @@ void PlotWidget::replot()
     // Whatever factors were pending are on the canvas now.
     m_data->takeFactorsChanged();
     rememberScales();
+    // The time under a still cursor may be another one now.
+    if (m_tracker)
+        m_tracker->refresh();
 }
 
 QVector<QwtInterval> PlotWidget::autoScaleBounds() const
@@ -405,10 +409,13 @@ void PlotWidget::redraw(bool logGrowth, const std::function<void()> &drawIncreme
     // The y axis follows the data: recompute it before deciding.
     refreshAxes();
     if (scalesUnchanged() && !m_data->takeFactorsChanged()) {
-        if (m_fullReplot)
+        if (m_fullReplot) {
             replot();
-        else
+        } else {
             drawIncrement();
+            // A value may have come at the cursor's time.
+            m_tracker->refresh();
+        }
     } else {
         LOG4CPLUS_DEBUG(m_log, "scale is CHANGED, replot");
         replot();
@@ -446,16 +453,17 @@ void PlotWidget::removeTextLabels()
 void PlotWidget::updateTextLabel()
 {
     removeTextLabels();
-    const auto &map = m_data->curveMap();
+    // The ended curves first, as they came: each title tells its line.
+    const QList<CustomQwtCurve *> curves = m_data->endedCurves() + m_data->curveMap().values();
     // On the canvas as the theme paints it: a single title in the theme's
     // text colour, several each in a shade of its curve's colour that reads.
     const QPalette palette = canvas()->palette();
     const QColor background = palette.color(canvas()->backgroundRole());
     QString html = QStringLiteral("<div style=\"font-size: small; font-family: Arial\">");
-    for (CustomQwtCurve *curve : map) {
+    for (CustomQwtCurve *curve : curves) {
         if (!curve->isVisible())
             continue;
-        const QColor wanted = map.size() == 1 ? palette.color(QPalette::WindowText) : curve->pen().color();
+        const QColor wanted = curves.size() == 1 ? palette.color(QPalette::WindowText) : curve->pen().color();
         const QString colour = ReadableColour::on(wanted, background).name();
         html += QStringLiteral("<font color='") + colour + QStringLiteral("'>") + curve->title().text()
             + QStringLiteral("<br>");

@@ -128,19 +128,69 @@ bool PlotWidgetData::addPoint(const CJobResultPair &pair, qint64 timeStamp, doub
     if (!std::isfinite(y))
         return false;
     CustomQwtCurve *curve = curveFor(CurveKey(pair));
+    CustomQwtCurve *ended = nullptr;
+    if (curve && !curve->takesKindOf(pair.result)) {
+        if (curve->curveData()->pointCount() == 0) {
+            curve->takeKindOf(pair);
+            emit curveRetitled(curve);
+        } else {
+            // A value of another kind (the source renamed the result or
+            // changed its unit): the old curve ends with its last value and
+            // a new one starts with this one.
+            LOG4CPLUS_INFO_FMT(m_log, "%s: %s [%s] ends, %s [%s] starts", pair.resultName.c_str(),
+                               curve->resultPair()->result.displayName.c_str(),
+                               curve->resultPair()->result.unit.c_str(), pair.result.displayName.c_str(),
+                               pair.result.unit.c_str());
+            endCurve(curve);
+            ended = curve;
+            curve = nullptr;
+        }
+    }
     if (!curve) {
         LOG4CPLUS_DEBUG_FMT(m_log, "curve does not exists:%s,%s", KELVO_QS(pair.getJobName()),
                             pair.resultName.c_str());
         CJobResultPair copy(pair);
         curve = addCurve(copy);
+        if (ended && CustomQwtCurve::titleFor(*ended->resultPair()) == CustomQwtCurve::titleFor(*curve->resultPair())) {
+            ended->showUnitInTitle();
+            curve->showUnitInTitle();
+        }
         emit curveAdded(curve);
-    } else {
-        curve->followDisplayName(pair.resultDisplayName);
     }
     m_lastElapsed = elapsed;
     m_xValue = double(elapsed);
     curve->appendPoint(double(elapsed), y);
     return true;
+}
+
+void PlotWidgetData::endCurve(CustomQwtCurve *curve)
+{
+    for (auto it = m_curves.begin(); it != m_curves.end(); ++it) {
+        if (it.value() == curve) {
+            m_curves.erase(it);
+            break;
+        }
+    }
+    m_ended.append(curve);
+    // The peak and the factors follow the curves that still take values; an
+    // ended curve keeps the factor it was drawn with.
+    if (!CurveKey(m_peakPair).sameResult(CurveKey(*curve->resultPair())))
+        return;
+    m_curvePeak = 0.0;
+    m_peakPair = CJobResultPair();
+    for (CustomQwtCurve *c : qAsConst(m_curves)) {
+        if (m_peakPair.getJobName().isEmpty() || c->curveData()->maxY() > m_curvePeak) {
+            m_curvePeak = c->curveData()->maxY();
+            m_peakPair = *c->resultPair();
+        }
+    }
+    for (CustomQwtCurve *c : qAsConst(m_curves)) {
+        CustomQwtCurveData *data = c->curveData();
+        const double before = data->factorY();
+        data->setFactorY(data->maxY() > 0.0 ? m_curvePeak / data->maxY() : 1.0);
+        if (data->factorY() != before)
+            m_factorsChanged = true;
+    }
 }
 
 CustomQwtCurve *PlotWidgetData::curveFor(const CurveKey &key) const
@@ -173,7 +223,8 @@ CustomQwtCurve *PlotWidgetData::addCurve(CJobResultPair &pair)
     connect(curve, &CustomQwtCurve::maxYChanged, this, &PlotWidgetData::onMaxYChanged, Qt::DirectConnection);
 
     m_curves.insert(CurveKey(pair), curve);
-    QPen pen(curveColour(m_curves.size()));
+    // An ended curve keeps its colour: the one after it gets the next.
+    QPen pen(curveColour(m_curves.size() + m_ended.size()));
     pen.setWidth(2);
     curve->setPen(pen);
     LOG4CPLUS_DEBUG_FMT(m_log, "<< PlotWidget::AddCurve, curves count:%d", m_curves.size());
@@ -182,12 +233,13 @@ CustomQwtCurve *PlotWidgetData::addCurve(CJobResultPair &pair)
 
 void PlotWidgetData::deleteCurves()
 {
-    for (CustomQwtCurve *curve : qAsConst(m_curves)) {
+    for (CustomQwtCurve *curve : m_ended + m_curves.values()) {
         curve->curveData()->clear();
         curve->detach();
         delete curve;
     }
     m_curves.clear();
+    m_ended.clear();
 }
 
 void PlotWidgetData::resetPeak()

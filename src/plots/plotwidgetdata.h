@@ -48,7 +48,8 @@ public:
     // GUI thread only from here on.
     CustomQwtCurve *addCurve(CJobResultPair &pair);
     // Appends one value, stamped at timeStamp (ms since the epoch), to the
-    // pair's curve, creating the curve first; false when it was dropped.
+    // pair's curve, creating the curve first; a value of another kind than
+    // the curve's ends it and starts a new one. False when it was dropped.
     bool addPoint(const CJobResultPair &pair, qint64 timeStamp, double y);
     QMap<CurveKey, CustomQwtCurve *> &curveMap() { return m_curves; }
     const QMap<CurveKey, CustomQwtCurve *> &curveMap() const { return m_curves; }
@@ -56,7 +57,11 @@ public:
     // ECU, else one of that job and result where either side names no ECU
     // (a device's pseudo job, a choice without ECU); null when there is none.
     CustomQwtCurve *curveFor(const CurveKey &key) const;
-    // Deletes every curve (detaching it from its plot first).
+    // The curves that took no more values once the values' kind changed
+    // (ResultKind), in the order they ended; drawn until the plot's reset.
+    const QList<CustomQwtCurve *> &endedCurves() const { return m_ended; }
+    // Deletes every curve, the ended ones too (detaching each from its plot
+    // first).
     void deleteCurves();
     qint64 lastElapsed() const { return m_lastElapsed; }
     void setLastElapsed(qint64 ms) { m_lastElapsed = ms; }
@@ -72,6 +77,8 @@ public:
 signals:
     void appendPoint(qreal x, qreal y);
     void curveAdded(const CustomQwtCurve *curve);
+    // A curve made ahead of its values took the name of its first one.
+    void curveRetitled(const CustomQwtCurve *curve);
     void pointReady(CJobResultPair pair, qint64 timeStamp, double y);
 
 public slots:
@@ -79,7 +86,12 @@ public slots:
     void onMaxYChanged(CJobResultPair pair, qreal y);
 
 private:
+    // Out of the map, into the ended ones.
+    void endCurve(CustomQwtCurve *curve);
+
+    // The curve each result's values go to now.
     QMap<CurveKey, CustomQwtCurve *> m_curves;
+    QList<CustomQwtCurve *> m_ended;
     mutable QMutex m_pairsMutex;
     QList<CJobResultPair> m_acceptedPairs;
     std::atomic<qint64> m_startTime{0};

@@ -236,6 +236,7 @@ void PlotWindow::onJobFinished(CJob job, int result)
         // A failed source sends nothing more until it is started again: its
         // rate is 0 now, not an average that fades.
         m_started = false;
+        m_sourceOpen = false;
         m_arrivals.clear();
         ui->lblThroughPut->setText(QString::asprintf("%8.1f msg / sec", 0.0));
         if (!job.errorText.empty())
@@ -262,10 +263,8 @@ void PlotWindow::onJobFinished(CJob job, int result)
         // Read in place: a copy would cost about 1 KB per result and job.
         const CJobResult &res = job.resultAt(i);
         PlotWidgetContainer *container = m_plots.value(Latin1::toQString(res.name), nullptr);
-        if (container) {
-            followDisplayName(container, res);
+        if (container)
             container->plotWidget()->onJobResultUpdated(res, job, result);
-        }
     }
     // Realtime shows every job with the next display frame: painting per
     // job would paint the table and the plots many times within one frame.
@@ -275,19 +274,6 @@ void PlotWindow::onJobFinished(CJob job, int result)
     }
     LOG4CPLUS_DEBUG_FMT(logger, "<jobFinished,job:%s,result:%d", KELVO_QS(job.getDisplayName()),
                         result);
-}
-
-void PlotWindow::followDisplayName(PlotWidgetContainer *container, const CJobResult &res)
-{
-    CustomQwtCurve *curve = firstCurve(container->plotWidget());
-    if (!curve || !curve->followDisplayName(res.displayName))
-        return;
-    CJobResultPair pair = container->resultPair();
-    pair.resultDisplayName = res.displayName;
-    container->setResultPair(pair);
-    LOG4CPLUS_INFO_FMT(logger, "%s is now shown as %s", res.name.c_str(), res.displayName.c_str());
-    // The logger names its columns after the plots: it takes the new name.
-    emit plotWidgetStatusChanged(0, m_job, Latin1::toQString(res.name));
 }
 
 void PlotWindow::setStatusOk()
@@ -300,16 +286,30 @@ void PlotWindow::setStatusOk()
         ui->errorStatus->setText("  Error: " + m_sourceNotice);
         return;
     }
+    // Open, but no reading yet.
+    if (m_sourceOpen && !m_started) {
+        ui->errorStatus->setText(m_sourcePort.isEmpty() ? QStringLiteral("Status: connected")
+                                                        : QStringLiteral("Status: connected to ") + m_sourcePort);
+        return;
+    }
     ui->errorStatus->setText("Status: OK");
 }
 
 void PlotWindow::setSourceNotice(const QString &text)
 {
     m_sourceNotice = text;
-    // A failed job's message stays until the next job; before any job
-    // there is nothing to call OK.
-    if (m_lastResult != 0 || (text.isEmpty() && m_messageCount == 0))
+    // A failed job's message stays until the next job or until the port
+    // opens again; before either there is nothing to call OK.
+    if (!m_sourceOpen && (m_lastResult != 0 || (text.isEmpty() && m_messageCount == 0)))
         return;
+    setStatusOk();
+}
+
+void PlotWindow::setSourceOpen(const QString &port)
+{
+    LOG4CPLUS_INFO_FMT(logger, "%s: port %s open", KELVO_QS(titleText()), KELVO_QS(port));
+    m_sourceOpen = true;
+    m_sourcePort = port;
     setStatusOk();
 }
 
@@ -416,7 +416,7 @@ void PlotWindow::updateResultsTable2(const CJobResult &result, int row, bool wit
     } else {
         // A source may rename a result while it runs (an Innovate input
         // given another function): the row follows it. A value without a
-        // display name (a log's, a test's) renames nothing, as for curves.
+        // display name (a log's, a test's) renames nothing.
         if (!result.displayName.empty() && model->setText(row, 0, Latin1::toQString(shown))) {
             model->setUserData(row, 0, QVariant::fromValue(result));
             model->refreshCell(row, 0);
@@ -585,6 +585,11 @@ void PlotWindow::addPlotWidget(CJobResult result)
         pair.result = result;
         container->setResultPair(pair);
         plot->addCurve(pair);
+        // A new curve (values of another kind than the last one's, or the
+        // first after a reset): the logger names its columns after the
+        // plots' curves and takes it.
+        connect(plot->data(), &PlotWidgetData::curveAdded, this,
+                [this, name] { emit plotWidgetStatusChanged(0, m_job, name); });
         plot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         plot->setFocusPolicy(Qt::WheelFocus);
         m_plots.insert(name, container);
@@ -840,7 +845,7 @@ GaugeContainer *PlotWindow::createGauges()
     container->setStyleSheet(QStringLiteral("background-color:black"));
     container->setWindowTitle(windowTitle());
     for (const GaugeListEntry &entry : list.entries)
-        container->addGauge(entry.pair, entry.def, entry.autoScale);
+        container->addGauge(entry.pair, entry.def, entry.autoScale, entry.lookFor);
     container->show();
     return container;
 }
@@ -954,35 +959,45 @@ bool PlotWindow::saveCsv()
     bool allWritten = true;
     QStringList failed;
     for (auto it = m_plots.cbegin(); it != m_plots.cend(); ++it) {
-        CustomQwtCurve *curve = firstCurve(it.value()->plotWidget());
-        if (!curve)
-            continue;
-        const QString resultName = Latin1::toQString(curve->resultPair()->resultName);
-        const QString fileName =
-            exportName(stamp + "_" + titleText() + "_" + resultName) + ".csv";
-        QByteArray csv;
-        {
-            QTextStream out(&csv, QIODevice::WriteOnly);
-            out << "Time;" << resultName << "\n";
-            const CustomQwtCurveData *data = curve->curveData();
-            const qint64 points = data ? data->pointCount() : 0;
-            for (qint64 i = 0; i < points; ++i) {
-                // The values as recorded, not stretched to the plot's common scale.
-                out << csvTimeText(data->rawX(i), m_decimalPoint) << ";"
-                    << csvValueText(data->rawY(i), m_decimalPoint) << "\n";
+        PlotWidget *plot = it.value()->plotWidget();
+        // The curves that ended when the values' kind changed are saved as
+        // well, each to a file of its own numbered in the order they ended:
+        // one file never mixes values of two kinds.
+        QList<CustomQwtCurve *> curves = plot->data()->endedCurves();
+        if (CustomQwtCurve *curve = firstCurve(plot))
+            curves << curve;
+        const int ended = plot->data()->endedCurves().size();
+        for (int n = 0; n < curves.size(); ++n) {
+            const CustomQwtCurve *curve = curves.at(n);
+            const QString resultName = Latin1::toQString(curve->resultPair()->resultName);
+            QString name = stamp + "_" + titleText() + "_" + resultName;
+            if (n < ended)
+                name += "_" + QString::number(n + 1);
+            const QString fileName = exportName(name) + ".csv";
+            QByteArray csv;
+            {
+                QTextStream out(&csv, QIODevice::WriteOnly);
+                out << "Time;" << resultName << "\n";
+                const CustomQwtCurveData *data = curve->curveData();
+                const qint64 points = data ? data->pointCount() : 0;
+                for (qint64 i = 0; i < points; ++i) {
+                    // The values as recorded, not stretched to the plot's common scale.
+                    out << csvTimeText(data->rawX(i), m_decimalPoint) << ";"
+                        << csvValueText(data->rawY(i), m_decimalPoint) << "\n";
+                }
             }
+            SafeFile file(fileName);
+            if (!file.write(csv)) {
+                LOG4CPLUS_ERROR_FMT(logger, "%s %s: %s", file.openFailed() ? "cannot open" : "cannot write",
+                                    KELVO_QS(fileName), KELVO_QS(file.errorString()));
+                // The reason goes with the name: a full disk wants another remedy
+                // than a folder that has gone.
+                failed << QString("%1 (%2)").arg(fileName, file.errorString());
+                allWritten = false;
+                continue;
+            }
+            LOG4CPLUS_INFO_FMT(logger, "curve saved: %s", KELVO_QS(fileName));
         }
-        SafeFile file(fileName);
-        if (!file.write(csv)) {
-            LOG4CPLUS_ERROR_FMT(logger, "%s %s: %s", file.openFailed() ? "cannot open" : "cannot write",
-                                KELVO_QS(fileName), KELVO_QS(file.errorString()));
-            // The reason goes with the name: a full disk wants another remedy
-            // than a folder that has gone.
-            failed << QString("%1 (%2)").arg(fileName, file.errorString());
-            allWritten = false;
-            continue;
-        }
-        LOG4CPLUS_INFO_FMT(logger, "curve saved: %s", KELVO_QS(fileName));
     }
     if (!allWritten)
         showExportError(QString("cannot write %1").arg(failed.join(", ")));

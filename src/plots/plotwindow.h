@@ -120,6 +120,11 @@ public slots:
     // configuration file does not read): shown in place of "Status: OK"
     // until the source clears it with an empty text.
     void setSourceNotice(const QString &text);
+    // The window's source has its port open (at Connect, or again after a
+    // failure): the status says so at once, "Status: connected to <port>",
+    // until its first reading makes it "Status: OK". A source that sends no
+    // reading keeps saying so until it fails.
+    void setSourceOpen(const QString &port);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -135,9 +140,6 @@ private:
     // The first curve of a plot, or null while it has none.
     static CustomQwtCurve *firstCurve(PlotWidget *plot);
     void drawFirstCurve(PlotWidget *plot);
-    // A plotted result that comes with another display name than its
-    // curve's: the curve takes it, and the logger is told.
-    void followDisplayName(PlotWidgetContainer *container, const CJobResult &res);
     bool jobIsMine(const CJob &job) const;
     // Gives the result table the width its names, units and values need,
     // taken from the plots (which keep at least half), until the user moves
@@ -167,6 +169,9 @@ private:
     CJob m_lastJob;
     int m_lastResult = 0;
     QString m_sourceNotice;
+    // The source's port opened after its last failure, and its name.
+    bool m_sourceOpen = false;
+    QString m_sourcePort;
     QString m_styleSheet;
     MdiHost *m_mainWindow = nullptr;
     QTimer m_resizeTimer;

@@ -1,6 +1,7 @@
 // Windows of the demo as a user meets them on a real X server: where the
 // 3-D charts open in a large main window, what the plots show right after a
-// theme switch, and what a job's result table shows at its opening size.
+// theme switch, what a job's result table shows at its opening size, and
+// where the Log Viewer's read-out puts its values.
 #include "basic2dchart.h"
 #include "chart3d.h"
 #include "csvgraphwindow.h"
@@ -15,6 +16,7 @@
 #include "plotwidgetcontainer.h"
 #include "plotwindow.h"
 #include "readablecolour.h"
+#include "readoutprobe.h"
 #include "resulttablemodel.h"
 #include "resulttableview.h"
 
@@ -42,6 +44,7 @@ private slots:
     void chart3DOpensInsideTheArea();
     void themeSwitchRepaintsEveryPlot();
     void resultTableShowsValues();
+    void logViewerReadOutInsideTheCanvas();
 
 private:
     std::unique_ptr<DemoSession> demo;
@@ -342,6 +345,50 @@ void TestWindowsXvfb::resultTableShowsValues()
     // Still so a while later, once every value has come.
     QTest::qWait(1000);
     QVERIFY2(shown().isEmpty(), qPrintable(shown()));
+}
+
+// The demo's drive log, one curve per column, in the Log Viewer at the size
+// it opens with under each theme: with the mouse on the canvas the read-out
+// names every curve's value, each of them drawn inside the canvas.
+void TestWindowsXvfb::logViewerReadOutInsideTheCanvas()
+{
+    MainWindow &w = demo->window();
+    for (const char *theme : {"Night", "Daylight"}) {
+        trigger(w, theme);
+        QMdiSubWindow *sub = w.openLogViewer(QStringLiteral("demo-drive.csv"));
+        QVERIFY(sub);
+        auto *viewer = qobject_cast<CSVGraphWindow *>(sub->widget());
+        QVERIFY(viewer);
+        PlotWidget *plot = viewer->plot();
+        QTest::qWait(300); // the plot takes its size
+        QTRY_VERIFY(!plot->isResizing());
+        int curves = 0;
+        for (QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotCurve))
+            curves += item->isVisible() ? 1 : 0;
+        QCOMPARE(curves, 18);
+        const QwtInterval page = plot->axisInterval(QwtPlot::xBottom);
+        ReadOutProbe::moveTo(plot, page.minValue() + page.width() / 2);
+        QTRY_COMPARE(ReadOutProbe::values(plot).size(), curves);
+        DemoSession::shoot(w.mdi(), "KELVO_WINDOW_SHOTS", QString("log-viewer-readout-%1").arg(theme));
+        QWidget *canvas = plot->canvas();
+        const QRect inside = canvas->contentsRect();
+        const QImage shown = canvas->grab().toImage();
+        const QList<QRect> places = ReadOutProbe::places(plot);
+        const QStringList values = ReadOutProbe::values(plot);
+        QCOMPARE(places.size(), curves);
+        for (int i = 0; i < places.size(); ++i) {
+            const QString what = QString("%1, value %2 (%3) at %4 on a canvas of %5")
+                                     .arg(theme).arg(i + 1).arg(values[i], describe(places[i]), describe(inside));
+            QVERIFY2(inside.contains(places[i]), qPrintable(what));
+            // Written there: ink on the box's background.
+            const QColor ground = commonest(shown, places[i]);
+            QCOMPARE(ground, QColor("#EEEEEE"));
+            QVERIFY2(ReadableColour::contrast(ink(shown, places[i], ground), ground) >= 3.0, qPrintable(what));
+        }
+        ReadOutProbe::moveOnto(viewer->scrollBar());
+        QTRY_VERIFY(ReadOutProbe::values(plot).isEmpty());
+        sub->close();
+    }
 }
 
 QTEST_MAIN(TestWindowsXvfb)

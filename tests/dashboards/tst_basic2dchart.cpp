@@ -37,6 +37,8 @@ private slots:
     void combosFillOnceAndWithoutDuplicates();
     void storedKeysSelectedAndWrittenOnClose();
     void keysTellEcusApart();
+    void anotherKindEmptiesTheTables_data();
+    void anotherKindEmptiesTheTables();
     void oddGridParametersEndCleanly_data();
     void oddGridParametersEndCleanly();
     void autoScaleFirstSampleAtZeroSetsNoCell();
@@ -388,6 +390,56 @@ void TestBasic2DChart::keysTellEcusApart()
     QCOMPARE(filled(lastTable(chart)), QStringList());
     chart.onJobFinished(job({{"X", "1500"}, {"Y", "20"}, {"Z", "3"}}, name, "MSV70"), 0);
     QCOMPARE(filled(lastTable(chart)), QStringList{"2,1=3"});
+}
+
+void TestBasic2DChart::anotherKindEmptiesTheTables_data()
+{
+    QTest::addColumn<QString>("axis"); // the result that changes
+    QTest::addColumn<QString>("name"); // the name its values come under then
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QStringList>("cells"); // of the Last table at the end
+    QTest::newRow("cell value given another function") << "Z" << "AUX_PRESSURE_2" << "degC" << QStringList{"1,1=3"};
+    QTest::newRow("cell value given another unit") << "Z" << "AUX_TEMP_2" << "degF" << QStringList{"1,1=3"};
+    QTest::newRow("X given another unit") << "X" << "X" << "km/h" << QStringList{"1,1=3"};
+    QTest::newRow("Y given another function") << "Y" << "AUX_RPM_1" << "" << QStringList{"1,1=3"};
+    QTest::newRow("no change") << "Z" << "AUX_TEMP_2" << "degC" << QStringList{"1,1=3", "5,5=3"};
+}
+
+void TestBasic2DChart::anotherKindEmptiesTheTables()
+{
+    // A source renames a result or changes its unit while the chart bins
+    // it: the cells binned so far are of another result and go, on every
+    // page, before the first new value is binned.
+    QFETCH(QString, axis);
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    QFETCH(QStringList, cells);
+    WorkDir wd;
+    Basic2DChart chart;
+    prepare(chart, {"X", "Y", "Z"}, "X", "Y", "Z");
+    auto send = [&chart](double x, double y, double z, const QString &changed, const QString &display,
+                         const QString &unitText) {
+        CJob j = PlotWindowFeed::makeJob("", "J", {{"X", 8, x}, {"Y", 8, y}, {"Z", 8, z}});
+        j.results[1].displayName = "AUX_SPEED_1";
+        j.results[2].displayName = "AUX_TEMP_2";
+        j.results[2].unit = "degC";
+        for (CJobResult &r : j.results) {
+            if (r.name == changed.toStdString()) {
+                r.displayName = display.toStdString();
+                r.unit = unitText.toStdString();
+            }
+        }
+        chart.onJobFinished(j, 0);
+    };
+    const QString z = "Z";
+    send(5000, 50, 3, z, "AUX_TEMP_2", "degC");
+    send(5000, 50, 3, z, "AUX_TEMP_2", "degC");
+    QCOMPARE(filled(lastTable(chart)), QStringList{"5,5=3"});
+    send(1000, 10, 3, axis, name, unit);
+    send(1000, 10, 3, axis, name, unit);
+    QCOMPARE(filled(lastTable(chart)), cells);
+    const QString counts = cells.size() == 1 ? "1,1=2" : "1,1=2 5,5=2";
+    QCOMPARE(filled(child<Basic2DChartTableView>(chart, "tableCount")).join(' '), counts);
 }
 
 void TestBasic2DChart::oddGridParametersEndCleanly_data()

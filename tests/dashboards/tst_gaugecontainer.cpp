@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <memory>
+
 class TestGaugeContainer : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ private slots:
     void gridFillsRowsByColumns_data();
     void gridFillsRowsByColumns();
     void twoDialsOnOneResultBothMove();
+    void dialsFollowTheKindOfTheirValues();
     void viewsSwitch();
     void textLinesShareTheHeight();
     void longTitleKeepsItsDial();
@@ -309,6 +312,62 @@ void TestGaugeContainer::twoDialsOnOneResultBothMove()
         QTRY_COMPARE(c->textLines().at(0)->valueText(), QString::number(v));
         QTRY_COMPARE(c->textLines().at(1)->valueText(), QString::number(v));
     }
+}
+
+void TestGaugeContainer::dialsFollowTheKindOfTheirValues()
+{
+    // Values of another kind (an input given another function, a sensor
+    // another unit) come: a dial that follows its values takes their name
+    // and unit, its text line too, and its scale starts anew; a dial of a
+    // screen file keeps its definition.
+    CJobResultPair input;
+    input.job.jobName = "INNOVATE";
+    input.resultName = "TXb_2";
+    input.result.displayName = input.resultDisplayName = "TXb_TEMP_2";
+    input.result.unit = "degC";
+    const GaugeDef fixed = makeDef("INNOVATE", "TXB_1");
+    auto look = [](const ResultKind &kind) {
+        GaugeDef def;
+        def.title = QString::fromStdString(kind.name);
+        def.unit = QString::fromStdString(kind.unit);
+        def.min = 0;
+        def.max = 1;
+        return GaugeLook{def, true};
+    };
+    std::unique_ptr<GaugeContainer> c(new GaugeContainer());
+    c->addGauge(input, look(ResultKind(input.result)).def, true, look);
+    c->addGauge(pairFor(fixed), fixed, false);
+    c->resize(600, 400);
+    c->show();
+    GaugeWidget *dial = c->gauges().first();
+    TextValueWidget *line = c->textLines().first();
+    auto send = [&c](const char *function, const char *unit, double value) {
+        CJob job = PlotWindowFeed::makeJob("", "INNOVATE", {{"TXb_2", 8, value, unit}, {"TXb_1", 8, value, "AFR"}});
+        job.results[0].displayName = function;
+        job.results[1].displayName = "TXb_AFR_1";
+        c->onJobFinished(job, 0);
+    };
+    send("TXb_TEMP_2", "degC", 36.3);
+    QTRY_COMPARE(dial->gauge()->value(), 36.3);
+    QCOMPARE(dial->gaugeDef().max, 36.3);
+    QCOMPARE(dial->gaugeDef().title, QString("TXb_TEMP_2"));
+
+    send("TXb_PRESSURE_2", "bar", 0.607);
+    QTRY_COMPARE(dial->gauge()->value(), 0.607);
+    QCOMPARE(dial->gaugeDef().title, QString("TXb_PRESSURE_2"));
+    QCOMPARE(dial->titleLabel()->text(), QString("TXb_PRESSURE_2"));
+    QCOMPARE(dial->gaugeDef().unit, QString("bar"));
+    QCOMPARE(dial->gauge()->gaugeDef().unit, QString("bar"));
+    QCOMPARE(dial->gauge()->scaleMax(), 1.0);
+    QVERIFY(dial->autoScale());
+    QTRY_COMPARE(line->valueLabel()->text(), QString("0.607"));
+    QCOMPARE(line->titleLabel()->text(), QString("TXb_PRESSURE_2"));
+    QCOMPARE(line->unitLabel()->text(), QString("bar"));
+
+    GaugeWidget *other = c->gauges().last();
+    QTRY_COMPARE(other->gauge()->value(), 0.607);
+    QCOMPARE(other->gaugeDef().title, fixed.title);
+    QCOMPARE(other->gaugeDef().unit, QString("degC"));
 }
 
 void TestGaugeContainer::viewsSwitch()

@@ -16,6 +16,7 @@ private slots:
     void definitions_data();
     void definitions();
     void groupsByEcuInFirstSeenOrder();
+    void madeDialsNameWhatTheyShow();
 };
 
 namespace {
@@ -161,6 +162,55 @@ void TestGaugeList::groupsByEcuInFirstSeenOrder()
     QCOMPARE(list.entries[2].def.title, QString("OEL"));
     QCOMPARE(list.entries[3].pair.job.jobName, std::string("PLX_SERIAL_REALTIME"));
     QCOMPARE(list.entries[3].def.title, QString("AFR"));
+}
+
+void TestGaugeList::madeDialsNameWhatTheyShow()
+{
+    // A result without a definition: the name its values come under (an
+    // Innovate input's function) and its unit; for values of another kind
+    // the look follows them. A defined result keeps its definition for the
+    // kind it was chosen with, and gets a made dial for another.
+    WorkDir wd;
+    QVERIFY(wd.write("gauges/MSV70/definitions.txt", msv70Defs));
+    GaugeDefManager manager;
+    manager.reload();
+    CJobResultPair input = pair("", "INNOVATE", "TXb_2");
+    input.result.displayName = input.resultDisplayName = "TXb_TEMP_2";
+    input.result.unit = "degC";
+    CJobResultPair oil = pair("MSV70", "STATUS_MESSWERTE", "STAT_OEL_WERT");
+    oil.result.displayName = oil.resultDisplayName = "Oil temperature";
+    oil.result.unit = "C";
+    // An ECU's result without a translation is shown under its own name.
+    CJobResultPair plain = pair("MSV70", "STATUS_MESSWERTE", "STAT_X_WERT");
+    plain.result.displayName = plain.resultDisplayName = "STAT_X_WERT";
+    const GaugeList list = GaugeListBuilder::build({input, oil, plain}, manager, GaugeListBuilder::plotWindowDefaults());
+    QCOMPARE(list.entries.size(), 3);
+    const GaugeListEntry &made = list.entries[0];
+    QCOMPARE(made.def.title, QString("TXb_TEMP_2"));
+    QCOMPARE(made.def.unit, QString("degC"));
+    QVERIFY(made.autoScale);
+    QCOMPARE(list.entries[2].def.title, QString("X"));
+    QCOMPARE(list.entries[2].def.unit, QString("-"));
+
+    // The look of a made dial for values named name, in unit.
+    auto madeFor = [](const GaugeListEntry &entry, const char *name, const char *unit) {
+        ResultKind kind;
+        kind.name = name;
+        kind.unit = unit;
+        const GaugeLook look = entry.lookFor(kind);
+        return look.autoScale && look.def.title == name && look.def.unit == unit && look.def.min == 0.0
+            && look.def.max == 1.0;
+    };
+    QVERIFY(madeFor(made, "TXb_PRESSURE_2", "bar"));
+
+    const GaugeListEntry &defined = list.entries[1];
+    QCOMPARE(defined.def.title, QString("Oil"));
+    QVERIFY(!defined.autoScale);
+    QVERIFY(madeFor(defined, "Oil temperature", "K"));
+    const GaugeLook back = defined.lookFor(ResultKind(oil.result));
+    QCOMPARE(back.def.title, QString("Oil"));
+    QCOMPARE(back.def.max, 160.0);
+    QVERIFY(!back.autoScale);
 }
 
 QTEST_MAIN(TestGaugeList)

@@ -9,10 +9,13 @@
 // controller and the TechEdge plot staying empty; Innovate sources whose
 // configuration breaks or whose input changes function while they run.
 #include "aemdatahandler.h"
+#include "basicgauge.h"
 #include "extloggersetupwindow.h"
 #include "extsourcehost.h"
 #include "extsourcemanager.h"
 #include "fourteenpoint7controller.h"
+#include "gaugecontainer.h"
+#include "gaugewidget.h"
 #include "globaljobreceiver.h"
 #include "innovateconfigform.h"
 #include "innovatedatahandler.h"
@@ -33,6 +36,7 @@
 #include "plotwindowfeed.h"
 #include "plxdatahandler.h"
 #include "plxstream.h"
+#include "plxtestfiles.h"
 #include "privatetemp.h"
 #include "ptydevice.h"
 #include "ptyresponder.h"
@@ -56,6 +60,8 @@
 #include <QSerialPort>
 #include <QSettings>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 // Opens plot windows of its own and hands out the job receiver.
@@ -165,6 +171,90 @@ QStringList aemNames(ExtSourceDataHandler *handler)
     return {QString::fromStdString(job.jobName), QString::fromStdString(job.resultAt(0).name),
             QString::fromStdString(job.resultAt(0).displayName)};
 }
+
+// The curves a result's plot draws: those that ended, in the order they
+// ended, then the one its values go to now.
+QList<const CustomQwtCurve *> plotCurves(PlotWindow &w, const char *name)
+{
+    QList<const CustomQwtCurve *> curves;
+    PlotWidgetContainer *c = w.plotWidgets().value(name);
+    if (!c)
+        return curves;
+    for (const CustomQwtCurve *curve : c->plotWidget()->data()->endedCurves())
+        curves << curve;
+    if (const CustomQwtCurve *curve = c->plotWidget()->curveAt(0))
+        curves << curve;
+    return curves;
+}
+
+// The values of a curve that are not near value (all near it: empty).
+QList<double> valuesOtherThan(const CustomQwtCurve *curve, double value)
+{
+    QList<double> others;
+    for (qint64 i = 0; i < curve->curveData()->pointCount(); ++i) {
+        if (qAbs(curve->curveData()->rawY(i) - value) > 1e-3)
+            others << curve->curveData()->rawY(i);
+    }
+    return others;
+}
+
+// A log's column of that title: its cells, or a null list without it.
+QStringList loggedColumn(const QString &file, const QString &title)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringList();
+    const QString headerLine = QString::fromLatin1(f.readLine()).trimmed();
+    const QChar separator = headerLine.contains(';') ? ';' : headerLine.contains('\t') ? '\t' : ',';
+    const QStringList header = headerLine.split(separator);
+    const int column = header.indexOf(title);
+    if (column < 0)
+        return QStringList();
+    QStringList cells;
+    while (!f.atEnd()) {
+        const QStringList fields = QString::fromLatin1(f.readLine()).trimmed().split(separator);
+        if (fields.size() == header.size() && !fields.at(column).isEmpty())
+            cells << fields.at(column);
+    }
+    return cells;
+}
+
+// The cells that do not read as a number near value.
+QStringList cellsOtherThan(const QStringList &cells, double value)
+{
+    QStringList others;
+    for (const QString &cell : cells) {
+        if (qAbs(cell.toDouble() - value) > 1e-3)
+            others << cell;
+    }
+    return others;
+}
+
+// The dial a gauge screen shows for a result.
+GaugeWidget *dialOf(GaugeContainer *screen, const char *name)
+{
+    for (GaugeWidget *g : screen->gauges()) {
+        if (g->resultPair().resultName == name)
+            return g;
+    }
+    return nullptr;
+}
+
+// The Innovate Simulator's device TXb (an MTXb) with its second input's
+// function, the unit number kept as a hand edit of the function keeps it.
+QByteArray txbConfig(const char *function, int unitNum = 0)
+{
+    return QByteArray("<InputConfigs>\n <InputConfig SensorPrefix=\"TXb\" devType=\"MTXb\">\n"
+                      "  <input><number>1</number><config>AFR</config></input>\n"
+                      "  <input><number>2</number><config unitNum=\"")
+        + QByteArray::number(unitNum) + "\">" + function + "</config></input>\n </InputConfig>\n</InputConfigs>\n";
+}
+
+QByteArray plxUnit(int unitNum)
+{
+    return "<SensorConfigs>\n <SensorConfig address=\"0\" instance=\"0\" unitNum=\"" + QByteArray::number(unitNum)
+        + "\"/>\n</SensorConfigs>\n";
+}
 } // namespace
 
 class TestExtLoggerSetupWindow : public QObject
@@ -188,10 +278,14 @@ private slots:
     void innovateConfigBrokenWhileRunning();
     void innovateInputFunctionChangesWhileRunning_data();
     void innovateInputFunctionChangesWhileRunning();
+    void valuesOfAnotherKindStartAnew_data();
+    void valuesOfAnotherKindStartAnew();
     void plxConfigBrokenWhileRunning();
     void noDeviceDoesNothing();
     void reconnectAfterPortComesBack_data();
     void reconnectAfterPortComesBack();
+    void statusSaysThePortOpenedAtOnce_data();
+    void statusSaysThePortOpenedAtOnce();
     void secondConnectWhileRunningRefused_data();
     void secondConnectWhileRunningRefused();
     void failedOpenSaysWhy_data();
@@ -331,11 +425,15 @@ void TestExtLoggerSetupWindow::secondConnectOpensNothing()
     s.connectButton();
     QExtRunnerThread *aem = ExtSourceManager::instance()->extRunner("AEM_BOOST");
     QTRY_VERIFY_WITH_TIMEOUT(!aem->isRunning(), 10000);
-    // Its port did not open: Connect tries again in the same window.
+    // Its port did not open: Connect tries again in the same window, and
+    // says that it did not open again.
     s.connectButton();
     QCOMPARE(host.windows.size(), 1);
     QVERIFY(ExtSourceManager::instance()->extRunner("AEM_BOOST"));
-    QCOMPARE(said->text(), QString("AEM Boost started again in its plot window."));
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(),
+                              QString("AEM Boost did not start again: failed to open port /dev/kelvo-missing: "
+                                      "No such file or directory"),
+                              10000);
 
     s.choose("PLX Real-Time", "/dev/kelvo-missing");
     s.connectButton();
@@ -659,31 +757,201 @@ void TestExtLoggerSetupWindow::innovateInputFunctionChangesWhileRunning()
 
     QTRY_COMPARE_WITH_TIMEOUT(shownRow(*plot, name), after, 20000);
     const QString shownAfter = after.section(" | ", 0, 0);
-    QCOMPARE(plotTitle(*plot, name), shownAfter);
+    // A curve of the new kind; beside one of the same name, the titles
+    // name their units.
+    const bool sameName = shownAfter == shownBefore;
+    auto titled = [sameName](const QString &row) {
+        return sameName ? row.section(" | ", 0, 0) + " [" + row.section(" | ", 1) + "]" : row.section(" | ", 0, 0);
+    };
+    QTRY_COMPARE(plotTitle(*plot, name), titled(after));
     // The job a listener gets: the new name and unit, a speed.
     QTRY_VERIFY(sink.count() > 0 && findResult(sink.last(), name.constData())
                 && findResult(sink.last(), name.constData())->unit == "km/h");
     const CJobResult speed = *findResult(sink.last(), name.constData());
     QCOMPARE(QString::fromStdString(speed.displayName.empty() ? speed.name : speed.displayName), shownAfter);
     QVERIFY2(speed.realValue >= 0 && speed.realValue <= max, qPrintable(QString::number(speed.realValue)));
-    // A new name: the log goes on in a new file whose header names the
-    // column anew (the old file keeps the old name over the old values).
-    if (shownAfter != shownBefore) {
-        QTRY_COMPARE_WITH_TIMEOUT(files.count(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(firstLine(files.at(1).at(0).toString()).contains(shownAfter.toLatin1()), 10000);
-        QVERIFY(firstLine(files.at(0).at(0).toString()).contains(shownBefore.toLatin1()));
-    }
+    // Another name or unit: the log goes on in a new file whose header
+    // names the column anew (the old file keeps the old name over the old
+    // values).
+    QTRY_COMPARE_WITH_TIMEOUT(files.count(), 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstLine(files.at(1).at(0).toString()).contains(shownAfter.toLatin1()), 10000);
+    QVERIFY(firstLine(files.at(0).at(0).toString()).contains(shownBefore.toLatin1()));
 
     // A hand edit gives it back its old function.
     wd.write("config/InputConfigs.xml", good);
     QTRY_COMPARE_WITH_TIMEOUT(shownRow(*plot, name), before, 20000);
-    QCOMPARE(plotTitle(*plot, name), shownBefore);
+    QTRY_COMPARE(plotTitle(*plot, name), titled(before));
 
     QTest::mouseClick(logger->findChild<QPushButton *>("btnExec"), Qt::LeftButton);
     QTRY_VERIFY(!logger->isLogging());
     plot->close();
     chain.stop();
     InnovateStandIn::reset();
+}
+
+void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("oldName");
+    QTest::addColumn<QString>("oldUnit");
+    QTest::addColumn<double>("oldValue");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("newUnit");
+    QTest::addColumn<double>("newValue");
+    QTest::addColumn<bool>("logged"); // the log files checked as well
+    // The raw 411 of TXb's second input: 36.3 degC as TEMP (-40..150),
+    // 0.607 bar as PRESSURE (-1..3).
+    QTest::newRow("Innovate input TEMP to PRESSURE")
+        << "Innovate Serial" << QByteArray("TXb_2") << "config/InputConfigs.xml" << txbConfig("TEMP")
+        << txbConfig("PRESSURE") << "TXb_TEMP_2" << "degC" << 190.0 / 1023.0 * 411 - 40 << "TXb_PRESSURE_2"
+        << "bar" << 4.0 / 1023.0 * 411 - 1 << true;
+    // The unit converter's degF for the same input: its name stays.
+    QTest::newRow("Innovate input degC to degF")
+        << "Innovate Serial" << QByteArray("TXb_2") << "config/InputConfigs.xml" << txbConfig("TEMP")
+        << txbConfig("TEMP", 1) << "TXb_TEMP_2" << "degC" << 190.0 / 1023.0 * 411 - 40 << "TXb_TEMP_2"
+        << "degF" << (190.0 / 1023.0 * 411 - 40) * 9 / 5 + 32 << true;
+    // A PLX sensor given another unit keeps its name: its raw 96 is
+    // lambda 0.936, then 13.76 AFR.
+    QTest::newRow("PLX unit Lambda to AFR")
+        << "PLX Real-Time" << QByteArray("STAT_AFR_0") << "config/PLXSensorsConfig.xml" << plxUnit(0)
+        << plxUnit(1) << "Wideband air/fuel #0" << "Lambda" << (96 / 3.75 + 68) / 100 << "Wideband air/fuel #0"
+        << "AFR gasoline" << (96 / 2.55 + 100) / 10 << false;
+}
+
+// A source whose result changes function or unit while it runs, plotted,
+// on a gauge screen and logged (the logger opened first, so that it gets
+// each job before the plot window): the old curve ends with the last value
+// of the old kind and a new one, titled with the name the values now come
+// under, starts with the first of the new kind; the dial shows the name and
+// unit of what it shows and starts its scale anew; the log ends its file
+// before the first new value and starts a new one with it.
+void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew()
+{
+    QFETCH(QString, device);
+    QFETCH(QByteArray, result);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, oldName);
+    QFETCH(QString, oldUnit);
+    QFETCH(double, oldValue);
+    QFETCH(QString, newName);
+    QFETCH(QString, newUnit);
+    QFETCH(double, newValue);
+    QFETCH(bool, logged);
+    const char *name = result.constData();
+    WorkDir wd;
+    InnovateTestFiles::installDemo(wd);
+    wd.write("config/PLXSensors.xml", PlxTestFiles::installedDefinitions());
+    wd.write(file, before);
+    PtyDevice dev;
+    std::unique_ptr<MtsChain> chain;
+    std::unique_ptr<PtyResponder> hub;
+    const bool innovate = device.startsWith("Innovate");
+    if (innovate) {
+        chain.reset(new MtsChain(dev));
+        chain->setDevices({{"TXb", "MTXb"}});
+        chain->setData({MtsChain::dataPacket(MtsChain::lambda(0, 147, 500) + MtsChain::aux(411))});
+        chain->start();
+    } else {
+        hub.reset(new PtyResponder(dev));
+        hub->play(PlxStream::frame({{0, 0, 96}}), 7, 80);
+        hub->start();
+    }
+    JobSink sink;
+    PlotWindowFeed::connect(&sink);
+
+    MainWindow main(QStringList{"kelvo", "simulation"});
+    main.findChild<QAction *>("actionLogging")->trigger();
+    LoggingWindow *logger = main.lastLoggingWindow();
+    QVERIFY(logger);
+    main.findChild<QAction *>("actionExternal_source")->trigger();
+    ExtLoggerSetupWindow *setup = main.findChild<ExtLoggerSetupWindow *>();
+    QVERIFY(setup);
+    Setup::choose(setup, device, dev.slavePath(), innovate ? "19200" : "");
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    QCOMPARE(main.plotWindows().size(), 1);
+    PlotWindow *plot = main.plotWindows().first();
+    QTRY_COMPARE_WITH_TIMEOUT(shownRow(*plot, name), oldName + " | " + oldUnit, 20000);
+    ResultTableModel *table = plot->findChild<ResultTableView *>("tableView")->tableModel();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->userData(r, 0).value<CJobResult>().name == name)
+            table->setCellData(r, 0, Qt::Checked, Qt::CheckStateRole);
+    }
+    QSignalSpy files(logger->dataLogger(), &DataLogger::logFileStarted);
+    QTest::mouseClick(logger->findChild<QPushButton *>("btnExec"), Qt::LeftButton);
+    QTRY_COMPARE(files.count(), 1);
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
+    GaugeContainer *screen = main.findChild<GaugeContainer *>();
+    QVERIFY(screen);
+    GaugeWidget *dial = dialOf(screen, name);
+    QVERIFY(dial);
+    // The dial names what it shows before a value has come.
+    QCOMPARE(dial->gaugeDef().title, oldName);
+    QCOMPARE(dial->gaugeDef().unit, oldUnit);
+    QTRY_VERIFY(dial->gauge()->hasValue() && qAbs(dial->gauge()->value() - oldValue) < 1e-3);
+    if (logged)
+        QTRY_VERIFY_WITH_TIMEOUT(loggedColumn(files.at(0).at(0).toString(), oldName).size() >= 3, 10000);
+
+    // Changed by hand while it runs.
+    wd.write(file, after);
+    QTRY_COMPARE_WITH_TIMEOUT(shownRow(*plot, name), newName + " | " + newUnit, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(plotCurves(*plot, name).size() == 2
+                                 && plotCurves(*plot, name).last()->curveData()->pointCount() >= 3,
+                             10000);
+    if (logged) {
+        QTRY_COMPARE(files.count(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(loggedColumn(files.at(1).at(0).toString(), newName).size() >= 3, 10000);
+    }
+    QTRY_VERIFY(qAbs(dial->gauge()->value() - newValue) < 1e-3);
+    QTest::mouseClick(logger->findChild<QPushButton *>("btnExec"), Qt::LeftButton);
+    QTRY_VERIFY(!logger->isLogging());
+
+    // The old curve holds only the old values, up to the last one; the new
+    // one only the new, from the first.
+    const QList<const CustomQwtCurve *> curves = plotCurves(*plot, name);
+    QCOMPARE(curves.size(), 2);
+    // Of one name, each names its unit.
+    const bool unitOnly = oldName == newName;
+    QCOMPARE(curves.first()->title().text(), unitOnly ? oldName + " [" + oldUnit + "]" : oldName);
+    QCOMPARE(curves.last()->title().text(), unitOnly ? newName + " [" + newUnit + "]" : newName);
+    QCOMPARE(valuesOtherThan(curves.first(), oldValue), QList<double>());
+    QCOMPARE(valuesOtherThan(curves.last(), newValue), QList<double>());
+    qint64 lastOld = -1;
+    qint64 firstNew = -1;
+    for (const JobSink::Entry &e : sink.entries()) {
+        const CJobResult *r = findResult(e.job, name);
+        if (!r || e.job.timeStamp < plot->startTime())
+            continue;
+        if (qAbs(r->realValue - oldValue) < 1e-3)
+            lastOld = e.job.timeStamp - plot->startTime();
+        else if (firstNew < 0)
+            firstNew = e.job.timeStamp - plot->startTime();
+    }
+    const CustomQwtCurveData *old = curves.first()->curveData();
+    QCOMPARE(qint64(old->rawX(old->pointCount() - 1)), lastOld);
+    QCOMPARE(qint64(curves.last()->curveData()->rawX(0)), firstNew);
+
+    // The dial: the new name and unit, its scale made for the new values.
+    QCOMPARE(dial->gaugeDef().title, newName);
+    QCOMPARE(dial->gaugeDef().unit, newUnit);
+    QVERIFY2(dial->gauge()->scaleMax() < oldValue || newValue > oldValue,
+             qPrintable(QString::number(dial->gauge()->scaleMax())));
+
+    // The first file ends with the old values, the second starts with the
+    // new: no file holds both.
+    if (!logged)
+        return;
+    const QStringList oldCells = loggedColumn(files.at(0).at(0).toString(), oldName);
+    QVERIFY(!oldCells.isEmpty());
+    QCOMPARE(cellsOtherThan(oldCells, oldValue), QStringList());
+    const QStringList newCells = loggedColumn(files.at(1).at(0).toString(), newName);
+    QVERIFY(!newCells.isEmpty());
+    QCOMPARE(cellsOtherThan(newCells, newValue), QStringList());
 }
 
 void TestExtLoggerSetupWindow::plxConfigBrokenWhileRunning()
@@ -882,7 +1150,7 @@ void TestExtLoggerSetupWindow::reconnectAfterPortComesBack()
     device2.start();
     s.connectButton();
     QCOMPARE(host.windows.size(), 1);
-    QCOMPARE(said->text(), device + " started again in its plot window.");
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(), device + " started again in its plot window.", 10000);
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), QString("Status: OK"), 10000);
     const quint64 messages = w->messageCount();
     QTRY_VERIFY_WITH_TIMEOUT(w->messageCount() > messages + 2, 10000);
@@ -890,6 +1158,62 @@ void TestExtLoggerSetupWindow::reconnectAfterPortComesBack()
     QVERIFY(ExtSourceManager::instance()->isSourceRunning(jobName));
     w->close();
     device2.stop();
+}
+
+void TestExtLoggerSetupWindow::statusSaysThePortOpenedAtOnce_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::newRow("PLX") << "PLX Real-Time";
+    QTest::newRow("AEM") << "AEM Air/Fuel Ratio";
+    QTest::newRow("TechEdge") << "TechEdge WBO2";
+    QTest::newRow("14point7") << "14point7 SLC PP2";
+    QTest::newRow("Innovate Serial") << "Innovate Serial";
+    QTest::newRow("USBTin CAN") << "USBTin CAN adapter";
+}
+
+// A device that has sent nothing yet (a TechEdge never does): its plot
+// window says that the port is open as soon as it is, at Connect and again
+// after a loss; a Connect while the port is gone says why in both windows.
+void TestExtLoggerSetupWindow::statusSaysThePortOpenedAtOnce()
+{
+    QFETCH(QString, device);
+    WorkDir wd;
+    InnovateTestFiles::installDemo(wd);
+    const QString link = wd.filePath("ttyDevice");
+    auto first = std::make_unique<PtyDevice>();
+    QVERIFY(QFile::link(first->slavePath(), link));
+    FakeHost host;
+    Setup s(&host);
+    QLabel *said = s.window.findChild<QLabel *>("lblStatus");
+    s.choose(device, link, "19200");
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    PlotWindow *w = host.windows.first();
+    const QString open = "Status: connected to " + link;
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), open, 10000);
+    QCOMPARE(said->text(), QString());
+
+    // Pulled, and Connect while it is gone: both windows say why.
+    first->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(statusOf(*w).startsWith("  Error: port lost: "), 10000);
+    QVERIFY(QFile::remove(link));
+    s.connectButton();
+    const QString missing = "failed to open port " + link + ": No such file or directory";
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(), device + " did not start again: " + missing, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), "  Error: " + missing, 10000);
+
+    // Plugged in again: Connect, and the window says the port is open, with
+    // no reading to wait for; the setup window says it started.
+    PtyDevice second;
+    QVERIFY(QFile::link(second.slavePath(), link));
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(), device + " started again in its plot window.", 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), open, 10000);
+    s.connectButton();
+    QVERIFY2(said->text().startsWith(device + " is connected already"), qPrintable(said->text()));
+    QCOMPARE(statusOf(*w), open);
+    w->close();
 }
 
 void TestExtLoggerSetupWindow::secondConnectWhileRunningRefused_data()

@@ -211,6 +211,7 @@ void TestInnovateMTSSDKHandler::portChosenByName()
     WorkDir wd;
     QVERIFY(loadStandIn(script({input("L", 0, 0, "500")}, ports)));
     Source source(port);
+    QSignalSpy opened(&source.handler, &InnovateMTSSDKHandler::portOpened);
     const CJob first = source.firstJob();
     QVERIFY(!first.jobName.empty());
     QCOMPARE(portWrites(), writes);
@@ -218,8 +219,12 @@ void TestInnovateMTSSDKHandler::portChosenByName()
         QCOMPARE(source.jobs.first().at(1).toInt(), 0);
         QCOMPARE(InnovateStandIn::callCount("MTS::StartData"), 1);
         QVERIFY(source.handler.isRunning());
+        // Said once connected, with the port it connected to.
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().at(0).toString(), writes.last().mid(QString("connect ").size()));
         return;
     }
+    QCOMPARE(opened.count(), 0);
     QCOMPARE(source.jobs.count(), 1);
     QCOMPARE(source.jobs.first().at(1).toInt(), 349);
     QCOMPARE(QString::fromStdString(first.errorText), failure);

@@ -200,8 +200,12 @@ void TestLm2Usb::demoChainGivesNamedJobs()
     PlotWindowFeed::connect(&sink);
     InnovateDataHandler handler("INNOVATE_USB");
     QVERIFY(ExtSourceManager::connectToListener(&handler, GlobalJobReceiver::instance()));
+    QSignalSpy opened(&handler, &InnovateDataHandler::portOpened);
     handler.setUSB(true);
     handler.start();
+    // Open before its first packet, under the name its failures give it.
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.first().at(0).toString(), QString("LM-2 USB"));
     QTRY_VERIFY_WITH_TIMEOUT(sink.count() > 0 && sink.last().getResultCount() == 5, 20000);
     const CJob job = sink.last();
     QCOMPARE(job.jobName, std::string("INNOVATE_USB"));

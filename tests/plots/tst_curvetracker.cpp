@@ -46,7 +46,8 @@ private slots:
     void readOut();
     void readOutIgnoresFactor();
     void twoCurvesJoinedByBreak();
-    void updatesAreThrottled();
+    void layOutKeepsEveryValueInside_data();
+    void layOutKeepsEveryValueInside();
 };
 
 void TestCurveTracker::upperSampleIndex_data()
@@ -149,31 +150,58 @@ void TestCurveTracker::twoCurvesJoinedByBreak()
     QCOMPARE(plot.tracker()->trackerTextF(QPointF(5000, 0)).text(), QString());
 }
 
-void TestCurveTracker::updatesAreThrottled()
+// Many values go into columns, in a smaller font where needed: every value
+// stays inside the area, and a box that fits in the largest font keeps it.
+void TestCurveTracker::layOutKeepsEveryValueInside_data()
 {
-    WorkDir wd;
-    PlotWidget plot(nullptr, false);
-    curveWith(plot, "A", {{1000, 1}, {2000, 3}});
-    auto labels = [&] {
-        int n = 0;
-        for (QwtPlotItem *item : plot.itemList(QwtPlotItem::Rtti_PlotTextLabel))
-            n += item->title().text() == QLatin1String("tracker") ? 1 : 0;
-        return n;
-    };
-    // Nothing before the first timer tick.
-    plot.tracker()->onMoved(QPointF(1500, 0));
-    QCOMPARE(labels(), 0);
-    plot.tracker()->onTimer();
-    plot.tracker()->onMoved(QPointF(1500, 0));
-    QCOMPARE(labels(), 1);
-    // The next move before the next tick changes nothing.
-    plot.tracker()->onMoved(QPointF(1800, 0));
-    QCOMPARE(labels(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT((plot.tracker()->onMoved(QPointF(1800, 0)),
-                              static_cast<QwtPlotTextLabel *>(plot.itemList(QwtPlotItem::Rtti_PlotTextLabel).last())
-                                  ->text().text().endsWith(">2.6")),
-                             5000);
-    QCOMPARE(labels(), 1);
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("one value") << 1 << QSize(600, 300) << 16 << 1;
+    QTest::newRow("two values") << 2 << QSize(600, 300) << 16 << 1;
+    QTest::newRow("18 in a tall canvas") << 18 << QSize(600, 420) << 16 << 1;
+    QTest::newRow("18 in a log viewer's canvas") << 18 << QSize(700, 120) << 16 << -1;
+    QTest::newRow("18 in a narrow low canvas") << 18 << QSize(260, 70) << -1 << -1;
+    QTest::newRow("40 values") << 40 << QSize(900, 150) << -1 << -1;
+}
+
+void TestCurveTracker::layOutKeepsEveryValueInside()
+{
+    QFETCH(int, count);
+    QFETCH(QSize, area);
+    QFETCH(int, pixels);
+    QFETCH(int, columns);
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << QString::number(1000.0 + i * 111.111, 'g', 6);
+    const QRect room(QPoint(5, 5), area);
+    const CurveTracker::Layout layout = CurveTracker::layOut(texts, room);
+    QCOMPARE(layout.cells.size(), count);
+    QVERIFY2(room.contains(layout.box), qPrintable(QString("%1x%2").arg(layout.box.width()).arg(layout.box.height())));
+    QCOMPARE(layout.box.topLeft(), room.topLeft());
+    QSet<int> lefts;
+    const QFontMetrics fm(layout.font);
+    for (int i = 0; i < count; ++i) {
+        const QRect cell = layout.cells[i];
+        QVERIFY2(layout.box.contains(cell), qPrintable(texts[i]));
+        QVERIFY(cell.width() >= fm.horizontalAdvance(texts[i]));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!cell.intersects(layout.cells[j]), qPrintable(texts[i] + " over " + texts[j]));
+        lefts << cell.left();
+    }
+    QVERIFY(layout.font.pixelSize() >= CurveTracker::MinFontPixels);
+    QVERIFY(layout.font.pixelSize() <= CurveTracker::FontPixels);
+    QVERIFY(layout.font.bold());
+    if (pixels > 0)
+        QCOMPARE(layout.font.pixelSize(), pixels);
+    if (columns > 0)
+        QCOMPARE(lefts.size(), columns);
+    else
+        QVERIFY(lefts.size() > 1);
+    // In the values' order, each column filled from the top.
+    for (int i = 1; i < count; ++i)
+        QVERIFY(layout.cells[i].left() > layout.cells[i - 1].left() || layout.cells[i].top() > layout.cells[i - 1].top());
 }
 
 QTEST_MAIN(TestCurveTracker)

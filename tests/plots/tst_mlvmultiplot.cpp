@@ -1,6 +1,6 @@
 // The shared-cursor sample plot: one cursor position read out on both
-// plots, at most once per timer period, and torn down cleanly although the
-// lower curves read the upper curves' points.
+// plots at once with every move, gone from both when the mouse leaves, and
+// torn down cleanly although the lower curves read the upper curves' points.
 #include "curvetracker.h"
 #include "customqwtcurve.h"
 #include "curvepicker2.h"
@@ -10,22 +10,20 @@
 #include <qwt_picker.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
-#include <qwt_plot_textlabel.h>
 #include <qwt_scale_map.h>
 
-#include <QElapsedTimer>
 #include <QtTest>
 #include <memory>
 
 namespace {
-// The text of a plot's read-out box; empty before its first update.
-QString readOut(QwtPlot *plot)
+// What a read-out box shows: each value with the colour it is written in;
+// empty while no box is shown.
+QStringList readOut(CurveTracker *tracker)
 {
-    for (QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotTextLabel)) {
-        if (item->title().text() == QLatin1String("tracker"))
-            return static_cast<QwtPlotTextLabel *>(item)->text().text();
-    }
-    return QString();
+    QStringList shown;
+    for (const CurveTracker::Value &v : tracker->readOutValues())
+        shown << v.text + " " + v.colour.name();
+    return shown;
 }
 
 // Where time x and value y of the upper plot lie on the form.
@@ -43,10 +41,16 @@ QString shade(const char *colour)
     return ReadableColour::on(QColor(colour), CurveTracker::readOutBackground()).name();
 }
 
-QString span(const char *colour, const char *value)
+QString value(const char *text, const char *colour)
 {
-    return QString("<span style=font-weight:bold;color:%1;font-size:16px;font-family:Courier New>%2")
-        .arg(shade(colour), value);
+    return QString(text) + " " + shade(colour);
+}
+
+// Curve 1 (and 3) at the time a form point maps to, as the read-out writes it.
+QString firstCurveAt(MLVMultiPlot &w, const QPoint &p, const char *colour)
+{
+    const double x = w.toPlotPosition(p).x();
+    return value(qPrintable(QString("%1").arg(x + 1, 0, 'g')), colour);
 }
 
 } // namespace
@@ -60,7 +64,8 @@ private slots:
     void positionMapsThroughTheCanvas();
     void readOutOfBothPlots();
     void nothingLeftOfTheFirstPoint();
-    void oneUpdatePerPeriod();
+    void everyMoveShowsAtOnce();
+    void readOutsLeaveWithTheCursor();
     void pickerMovesReachBothPlots();
     void mouseOverAPlotMovesTheCursor();
     void openMoveClose();
@@ -115,18 +120,15 @@ void TestMLVMultiPlot::positionMapsThroughTheCanvas()
     QVERIFY2(qAbs(pos.y() - y) <= qAbs(yPixel), qPrintable(QString::number(pos.y())));
 }
 
-// The trackers take an update only when their timer allows it: a move is
-// repeated, with the event loop running in between, until it shows.
 void TestMLVMultiPlot::readOutOfBothPlots()
 {
     MLVMultiPlot w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    // The exact time, as the picker gives it after mapping.
-    const QString upper = span("#ff0000", "3.5") + "<br>" + span("#ffff00", "1");
-    const QString lower = span("#000000", "3.5") + "<br>" + span("#000000", "1");
-    QTRY_VERIFY_WITH_TIMEOUT((w.upperTracker()->onSelected(QPointF(2.5, 3)), readOut(w.upperPlot()) == upper), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT((w.lowerTracker()->onSelected(QPointF(2.5, 3)), readOut(w.lowerPlot()) == lower), 3000);
+    w.upperTracker()->onSelected(QPointF(2.5, 3));
+    QCOMPARE(readOut(w.upperTracker()), QStringList({value("3.5", "#ff0000"), value("1", "#ffff00")}));
+    w.lowerTracker()->onSelected(QPointF(2.5, 3));
+    QCOMPARE(readOut(w.lowerTracker()), QStringList({value("3.5", "#000000"), value("1", "#000000")}));
 }
 
 void TestMLVMultiPlot::nothingLeftOfTheFirstPoint()
@@ -134,40 +136,31 @@ void TestMLVMultiPlot::nothingLeftOfTheFirstPoint()
     MLVMultiPlot w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QPoint inside = formPoint(w, 2.5, 3);
-    const QPoint left = formPoint(w, 0.5, 3);
-    QTRY_VERIFY_WITH_TIMEOUT((w.onMoved(inside), !readOut(w.upperPlot()).isEmpty() && !readOut(w.lowerPlot()).isEmpty()),
-                             3000);
-    QTRY_VERIFY_WITH_TIMEOUT((w.onMoved(left), readOut(w.upperPlot()).isEmpty() && readOut(w.lowerPlot()).isEmpty()),
-                             3000);
+    w.onMoved(formPoint(w, 2.5, 3));
+    QVERIFY(!readOut(w.upperTracker()).isEmpty());
+    QVERIFY(!readOut(w.lowerTracker()).isEmpty());
+    w.onMoved(formPoint(w, 0.5, 3));
+    QVERIFY(readOut(w.upperTracker()).isEmpty());
+    QVERIFY(readOut(w.lowerTracker()).isEmpty());
     // Right of curve 1's last point only curve 2 is read out.
-    QTRY_VERIFY_WITH_TIMEOUT((w.upperTracker()->onSelected(QPointF(4.5, 3)),
-                              readOut(w.upperPlot()) == span("#ffff00", "4.5")),
-                             3000);
+    w.upperTracker()->onSelected(QPointF(4.5, 3));
+    QCOMPARE(readOut(w.upperTracker()), QStringList{value("4.5", "#ffff00")});
 }
 
-void TestMLVMultiPlot::oneUpdatePerPeriod()
+// Two moves in quick succession: each read-out shows the second place at
+// once, not the first one until a timer lets the next through.
+void TestMLVMultiPlot::everyMoveShowsAtOnce()
 {
     MLVMultiPlot w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QPoint first = formPoint(w, 2.0, 3);
     const QPoint second = formPoint(w, 3.5, 3);
-    QTRY_VERIFY_WITH_TIMEOUT((w.onMoved(first), readOut(w.upperPlot()).contains("color:" + shade("#ff0000"))
-                              && readOut(w.lowerPlot()).contains("color:#000000")),
-                             3000);
-    const QString upper = readOut(w.upperPlot());
-    const QString lower = readOut(w.lowerPlot());
-    // A second move right after changes neither read-out.
+    w.onMoved(first);
+    QCOMPARE(readOut(w.upperTracker()).value(0), firstCurveAt(w, first, "#ff0000"));
     w.onMoved(second);
-    QCOMPARE(readOut(w.upperPlot()), upper);
-    QCOMPARE(readOut(w.lowerPlot()), lower);
-    // The timer lets the next one through, not before 200 ms.
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT((w.onMoved(second), readOut(w.upperPlot()) != upper), 3000);
-    QVERIFY2(clock.elapsed() >= 150, qPrintable(QString::number(clock.elapsed())));
-    QTRY_VERIFY_WITH_TIMEOUT((w.onMoved(second), readOut(w.lowerPlot()) != lower), 3000);
+    QCOMPARE(readOut(w.upperTracker()).value(0), firstCurveAt(w, second, "#ff0000"));
+    QCOMPARE(readOut(w.lowerTracker()).value(0), firstCurveAt(w, second, "#000000"));
 }
 
 void TestMLVMultiPlot::pickerMovesReachBothPlots()
@@ -177,9 +170,24 @@ void TestMLVMultiPlot::pickerMovesReachBothPlots()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The form's picker announces the move in form coordinates.
     const QPoint p = formPoint(w, 2.5, 3);
-    QTRY_VERIFY_WITH_TIMEOUT((emit w.picker()->moved(p), readOut(w.upperPlot()).contains(">3.5")
-                              && readOut(w.lowerPlot()).contains(">3.5")),
-                             3000);
+    emit w.picker()->moved(p);
+    QCOMPARE(readOut(w.upperTracker()).value(0), firstCurveAt(w, p, "#ff0000"));
+    QCOMPARE(readOut(w.lowerTracker()).value(0), firstCurveAt(w, p, "#000000"));
+}
+
+// The mouse over the form, then off it: both read-outs go.
+void TestMLVMultiPlot::readOutsLeaveWithTheCursor()
+{
+    MLVMultiPlot w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget *canvas = w.upperPlot()->canvas();
+    const QPoint at = canvas->mapFrom(&w, formPoint(w, 2.5, 3));
+    QTest::mouseMove(canvas, at + QPoint(1, 0));
+    QTest::mouseMove(canvas, at);
+    QTRY_VERIFY(!readOut(w.upperTracker()).isEmpty() && !readOut(w.lowerTracker()).isEmpty());
+    QTest::mouseMove(&w, QPoint(-50, -50));
+    QTRY_VERIFY(readOut(w.upperTracker()).isEmpty() && readOut(w.lowerTracker()).isEmpty());
 }
 
 void TestMLVMultiPlot::mouseOverAPlotMovesTheCursor()
@@ -205,7 +213,6 @@ void TestMLVMultiPlot::openMoveClose()
         auto w = std::make_unique<MLVMultiPlot>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTest::qWait(120); // the first update is allowed
         w->onMoved(formPoint(*w, 1.5 + i, 2));
         w->close();
         w.reset();

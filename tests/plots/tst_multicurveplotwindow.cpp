@@ -8,6 +8,7 @@
 #include "multicurveplotwindow.h"
 #include "plotwidget.h"
 #include "plotwindowfeed.h"
+#include "readoutprobe.h"
 #include "workdir.h"
 
 #include <qwt_legend.h>
@@ -165,10 +166,12 @@ private slots:
     void dialogRowsNameTheirEcuAndShowWhole();
     void plottedPairOfOneEcuLeavesTheOtherUnticked();
     void legendHidesAndShowsCurves();
+    void resultOfAnotherUnitGetsACurveOfItsOwn();
     void toolBarAndZoom();
     void resetEmptiesThePlot();
     void legendFollowsCurvesAfterDelete();
     void closingWhileFed();
+    void readOutShowsTheValuesUnderTheCursor();
 
 private:
     std::unique_ptr<WorkDir> wd;
@@ -502,6 +505,54 @@ void TestMultiCurvePlotWindow::legendHidesAndShowsCurves()
     QVERIFY(label()->isChecked());
 }
 
+void TestMultiCurvePlotWindow::resultOfAnotherUnitGetsACurveOfItsOwn()
+{
+    // A chosen result whose unit changes while it is plotted (a sensor
+    // given another unit): its curve ends, a new one with a legend entry of
+    // its own takes the new values; the two entries name their units.
+    auto boost = [](double value, const char *unit) {
+        QList<Value> values = everyFormat(value);
+        values[8].unit = unit;
+        CJob job = PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", values);
+        job.results[8].displayName = "Boost";
+        return job;
+    };
+    MultiCurvePlotWindow w;
+    PlotWindowFeed::connect(&w);
+    w.show();
+    queued(Dme, "STATUS_MESSWERTE");
+    deliver(w, boost(2, "bar"));
+    choose(w, [](QTableWidget *table) {
+        tick(table, "STATUS_MESSWERTE (D_MOTOR)", "R_REAL");
+        tick(table, "STATUS_MESSWERTE (D_MOTOR)", "R_INT");
+    });
+    deliver(w, boost(3, "bar"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.plotWidget()->curveMap().size(), 2, 5000);
+    CustomQwtCurve *before = curve(w, "R_REAL");
+    QCOMPARE(before->title().text(), QString("Boost"));
+    deliver(w, boost(4, "psi"));
+    deliver(w, boost(5, "psi"));
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(points(w, "R_REAL"), qint64(2), 5000);
+    CustomQwtCurve *after = curve(w, "R_REAL");
+    QVERIFY(after != before);
+    QCOMPARE(w.plotWidget()->data()->endedCurves(), QList<CustomQwtCurve *>{before});
+    QCOMPARE(after->curveData()->rawY(0), 4.5);
+    QCOMPARE(before->curveData()->pointCount(), qint64(1));
+    QCOMPARE(before->curveData()->rawY(0), 3.5);
+    QCOMPARE(after->title().text(), QString("Boost [psi]"));
+    QCOMPARE(before->title().text(), QString("Boost [bar]"));
+    // Both stay in the legend, ticked; the other result goes on as it was.
+    for (CustomQwtCurve *c : {before, after}) {
+        const QList<QWidget *> labels = w.legend()->legendWidgets(w.plotWidget()->itemToInfo(c));
+        QCOMPARE(labels.size(), 1);
+        auto *label = qobject_cast<QwtLegendLabel *>(labels.first());
+        QCOMPARE(label->data().title().text(), c->title().text());
+        QTRY_VERIFY(label->isChecked());
+    }
+    QCOMPARE(points(w, "R_INT"), qint64(3));
+}
+
 void TestMultiCurvePlotWindow::toolBarAndZoom()
 {
     MultiCurvePlotWindow w;
@@ -606,6 +657,56 @@ void TestMultiCurvePlotWindow::closingWhileFed()
         w.reset();
         QCoreApplication::processEvents();
     }
+}
+
+// Both curves' values at the time under the cursor, also once the page
+// turns beneath a still cursor; nothing once the mouse is off the canvas.
+void TestMultiCurvePlotWindow::readOutShowsTheValuesUnderTheCursor()
+{
+    MultiCurvePlotWindow w;
+    plotDmeResults(w, {"R_INT", "R_REAL"});
+    PlotWidget *plot = w.plotWidget();
+    const qint64 start = plot->data()->startTime();
+    CustomQwtCurveData *data = curve(w, "R_INT")->curveData();
+    auto drawnUpTo = [&](double x) {
+        for (const char *result : {"R_INT", "R_REAL"}) {
+            const CustomQwtCurveData *d = curve(w, result)->curveData();
+            if (d->pointCount() == 0 || d->rawX(d->pointCount() - 1) != x || d->lastDrawnIndex() != d->pointCount())
+                return false;
+        }
+        return true;
+    };
+    auto feed = [&](const QList<QPair<qint64, double>> &points) {
+        for (const auto &p : points)
+            deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", everyFormat(p.second), start + p.first));
+        QTRY_VERIFY_WITH_TIMEOUT(drawnUpTo(double(points.last().first)), 5000);
+    };
+    // From the next whole second after the values the window has.
+    QTRY_VERIFY_WITH_TIMEOUT(data->pointCount() > 0, 5000);
+    const qint64 from = (qint64(data->rawX(data->pointCount() - 1)) / 1000 + 1) * 1000;
+    QVERIFY2(from < 20000, qPrintable(QString::number(from)));
+    feed({{from, 20}, {from + 1000, 20}, {from + 5000, 100}, {from + 8000, 0}});
+    ReadOutProbe::moveTo(plot, double(from + 500));
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    QTRY_COMPARE(sorted(ReadOutProbe::values(plot)), QStringList({"20", "20.5"}));
+    QVERIFY(ReadOutProbe::boxPixels(plot) > 100);
+
+    // The page turns beneath the still cursor: no value under it yet, then
+    // the values of the new page.
+    feed({{from + 29800, 50}, {30000 + from, 60}});
+    QCOMPARE(plot->axisInterval(QwtPlot::xBottom).minValue(), 30000.0);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList());
+    QTRY_VERIFY(ReadOutProbe::boxPixels(plot) < 20);
+    feed({{30000 + from + 1000, 60}});
+    QTRY_COMPARE(sorted(ReadOutProbe::values(plot)), QStringList({"60", "60.5"}));
+
+    // Off the canvas: gone.
+    ReadOutProbe::moveOnto(w.findChild<QScrollBar *>("horizontalScrollBar"));
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList());
+    QTRY_VERIFY(ReadOutProbe::boxPixels(plot) < 20);
 }
 
 QTEST_MAIN(TestMultiCurvePlotWindow)

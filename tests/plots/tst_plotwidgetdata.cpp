@@ -43,7 +43,8 @@ private slots:
     void curvesPerEcu();
     void titles_data();
     void titles();
-    void titleFollowsTheDisplayName();
+    void anotherKindStartsANewCurve();
+    void curveMadeAheadTakesTheFirstValuesKind();
     void factorsFollowThePeak();
     void allZeroCurveKeepsFactorOne();
     void coloursStayVisible();
@@ -220,29 +221,80 @@ void TestPlotWidgetData::titles()
     QCOMPARE(curve.title().text(), title);
 }
 
-void TestPlotWidgetData::titleFollowsTheDisplayName()
+void TestPlotWidgetData::anotherKindStartsANewCurve()
 {
-    // A source renames a result while it runs (an Innovate input given
-    // another function): its curve, in any plot, takes the new name; a
-    // value without a display name (from a log) leaves it.
+    // A source renames a result (an Innovate input given another function)
+    // or changes its unit (PLX Config) while it runs: the curve of the old
+    // values ends with its last one, keeping its points, title and colour,
+    // and a new curve takes the new values from the first; so for every
+    // further change.
     WorkDir wd;
     Worker w;
-    auto point = [&w](qint64 ms, const char *display) {
-        CJobResult r = plotResult("AUX4_2", "1.5");
+    auto point = [&w](qint64 ms, const char *display, const char *unit, const char *text) {
+        CJobResult r = plotResult("AUX4_2", text);
         r.displayName = display;
+        r.unit = unit;
         w.data.onJobResultUpdated(r, plotJob(1000000 + ms), 0);
     };
-    point(0, "AUX4_PRESSURE_2");
-    CustomQwtCurve *curve = w.data.curveMap().value(plotPair("AUX4_2"), nullptr);
-    QVERIFY(curve);
-    QCOMPARE(curve->title().text(), QString("AUX4_PRESSURE_2"));
-    point(100, "AUX4_SPEED_2");
+    point(0, "AUX4_TEMP_2", "degC", "36.3");
+    point(100, "AUX4_TEMP_2", "degC", "36.4");
+    CustomQwtCurve *temp = w.data.curveMap().value(plotPair("AUX4_2"), nullptr);
+    QVERIFY(temp);
+    QSignalSpy added(&w.data, &PlotWidgetData::curveAdded);
+    point(200, "AUX4_PRESSURE_2", "bar", "0.607");
+    QCOMPARE(added.count(), 1);
+    CustomQwtCurve *bar = w.data.curveMap().value(plotPair("AUX4_2"), nullptr);
+    QVERIFY(bar && bar != temp);
     QCOMPARE(w.data.curveMap().size(), 1);
-    QCOMPARE(curve->title().text(), QString("AUX4_SPEED_2"));
-    QCOMPARE(curve->resultPair()->resultDisplayName, std::string("AUX4_SPEED_2"));
-    point(200, "");
-    QCOMPARE(curve->title().text(), QString("AUX4_SPEED_2"));
-    QCOMPARE(curve->curveData()->pointCount(), qint64(3));
+    QCOMPARE(w.data.endedCurves(), QList<CustomQwtCurve *>{temp});
+    QCOMPARE(temp->title().text(), QString("AUX4_TEMP_2"));
+    QCOMPARE(temp->curveData()->pointCount(), qint64(2));
+    QCOMPARE(temp->curveData()->rawY(1), 36.4);
+    QCOMPARE(bar->title().text(), QString("AUX4_PRESSURE_2"));
+    QCOMPARE(bar->curveData()->pointCount(), qint64(1));
+    QCOMPARE(bar->curveData()->rawX(0), 200.0);
+    QVERIFY(bar->pen().color() != temp->pen().color());
+    // Only the unit: another curve of the same name; the two titles name
+    // their units.
+    point(300, "AUX4_PRESSURE_2", "psi", "8.8");
+    CustomQwtCurve *psi = w.data.curveMap().value(plotPair("AUX4_2"), nullptr);
+    QCOMPARE(w.data.endedCurves(), (QList<CustomQwtCurve *>{temp, bar}));
+    QCOMPARE(bar->title().text(), QString("AUX4_PRESSURE_2 [bar]"));
+    QCOMPARE(psi->title().text(), QString("AUX4_PRESSURE_2 [psi]"));
+    QCOMPARE(temp->title().text(), QString("AUX4_TEMP_2"));
+    QCOMPARE(psi->curveData()->pointCount(), qint64(1));
+    // The same kind again continues the newest curve; so does a value
+    // that names no kind (a log's).
+    point(400, "AUX4_PRESSURE_2", "psi", "8.9");
+    point(500, "", "", "9.0");
+    QCOMPARE(psi->curveData()->pointCount(), qint64(3));
+    QCOMPARE(added.count(), 2);
+    // A reset takes the ended curves with it.
+    w.data.deleteCurves();
+    QVERIFY(w.data.endedCurves().isEmpty());
+}
+
+void TestPlotWidgetData::curveMadeAheadTakesTheFirstValuesKind()
+{
+    // A result chosen before it ran (a multi-curve choice without its
+    // unit) has a curve without points: the first value names it.
+    WorkDir wd;
+    Worker w;
+    CJobResultPair pair = plotPair("AUX4_2");
+    pair.resultDisplayName = "AUX4_2";
+    CustomQwtCurve *curve = w.data.addCurve(pair);
+    QSignalSpy added(&w.data, &PlotWidgetData::curveAdded);
+    QSignalSpy retitled(&w.data, &PlotWidgetData::curveRetitled);
+    CJobResult r = plotResult("AUX4_2", "0.607");
+    r.displayName = "AUX4_PRESSURE_2";
+    r.unit = "bar";
+    w.data.onJobResultUpdated(r, plotJob(1000000), 0);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(retitled.count(), 1);
+    QCOMPARE(w.data.curveMap().value(plotPair("AUX4_2"), nullptr), curve);
+    QCOMPARE(curve->title().text(), QString("AUX4_PRESSURE_2"));
+    QCOMPARE(curve->resultPair()->result.unit, std::string("bar"));
+    QCOMPARE(curve->curveData()->pointCount(), qint64(1));
 }
 
 void TestPlotWidgetData::factorsFollowThePeak()
@@ -262,6 +314,17 @@ void TestPlotWidgetData::factorsFollowThePeak()
     // Drawn values are stretched, recorded ones are not.
     QCOMPARE(w.curve("A")->sample(1).y(), 200.0);
     QCOMPARE(w.curve("A")->rawY(1), 60.0);
+
+    // The curve of the peak ends (its values now come in another unit):
+    // the curves that go on are scaled among themselves, the ended one
+    // keeps its factor.
+    CJobResult bar = plotResult("B", "3");
+    bar.unit = "bar";
+    w.data.onJobResultUpdated(bar, plotJob(1000200), 0);
+    QCOMPARE(w.data.endedCurves().size(), 1);
+    QCOMPARE(w.data.endedCurves().first()->curveData()->factorY(), 1.0);
+    QCOMPARE(w.curve("A")->factorY(), 1.0);
+    QCOMPARE(w.curve("B")->factorY(), 60.0 / 3.0);
 }
 
 void TestPlotWidgetData::allZeroCurveKeepsFactorOne()

@@ -12,6 +12,7 @@
 #include "plotwindow.h"
 #include "plotwindowfeed.h"
 #include "q14point7thread.h"
+#include "readoutprobe.h"
 #include "fourteenpoint7controller.h"
 #include "resulttableview.h"
 #include "tablechecks.h"
@@ -119,6 +120,7 @@ private slots:
     void jobParametersRequeue();
     void resetAndKeys();
     void exportWritesCsvAndPng();
+    void exportKeepsEndedCurvesApart();
     void exportReportsUnwritableFolder();
     void csvTimeText_data();
     void csvTimeText();
@@ -133,6 +135,7 @@ private slots:
     void failedEdiabasStartShowsItsReason();
     void resultsWithoutNumberGiveNoPoint();
     void fourteenPoint7RawDataGivesNoPoint();
+    void readOutShowsTheValuesUnderTheCursor();
 
 private:
     std::unique_ptr<WorkDir> wd;
@@ -781,6 +784,35 @@ void TestPlotWindow::exportWritesCsvAndPng()
     QCOMPARE(dir.entryList({"*.png"}).size(), 2);
 }
 
+void TestPlotWindow::exportKeepsEndedCurvesApart()
+{
+    // A result that changed its unit while plotted: the curve of each unit
+    // is saved in a file of its own, the ended one numbered, so that no
+    // file holds values of two kinds and none is lost.
+    auto w = makeWindow(Ecu, JobName, "realtime");
+    w->job().jobTitle = "Status";
+    auto boost = [](double value, const char *unit) {
+        return QList<PlotWindowFeed::Value>{{"STAT_BOOST_WERT", 8, value, unit}};
+    };
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, boost(1, "bar")));
+    tick(*w, "STAT_BOOST_WERT");
+    const qint64 t0 = w->startTime();
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, boost(1.2, "bar"), t0 + 1000));
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, boost(17.4, "psi"), t0 + 2000));
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, boost(18.9, "psi"), t0 + 3000));
+    QTRY_COMPARE_WITH_TIMEOUT(points(*w, "STAT_BOOST_WERT"), qint64(2), 5000);
+
+    QVERIFY(w->saveCsv());
+    const QStringList csv = QDir(wd->path()).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    QCOMPARE(csv.size(), 2);
+    const QString bar = csv.filter("STAT_BOOST_WERT_1.csv").value(0);
+    const QString psi = csv.filter("STAT_BOOST_WERT.csv").value(0);
+    QVERIFY2(!bar.isEmpty() && !psi.isEmpty(), qPrintable(csv.join(' ')));
+    QCOMPARE(QString::fromLatin1(wd->read(bar)), QString("Time;STAT_BOOST_WERT\n00:00:01.000;1.2\n"));
+    QCOMPARE(QString::fromLatin1(wd->read(psi)),
+             QString("Time;STAT_BOOST_WERT\n00:00:02.000;17.4\n00:00:03.000;18.9\n"));
+}
+
 void TestPlotWindow::exportReportsUnwritableFolder()
 {
     auto w = makeWindow();
@@ -1119,6 +1151,79 @@ void TestPlotWindow::fourteenPoint7RawDataGivesNoPoint()
     CustomQwtCurveData *curve = w->plotWidgets().value("AFR")->plotWidget()->curveAt(0)->curveData();
     QCOMPARE(curve->rawY(0), afr.at(0));
     QCOMPARE(curve->rawY(1), afr.at(1));
+}
+
+// The read-out of a plot fed by jobs, as the mouse moves over it: the
+// values at the time under the cursor, also once the page turns beneath a
+// still cursor; never painted over by new points; gone once the mouse is
+// off the canvas.
+void TestPlotWindow::readOutShowsTheValuesUnderTheCursor()
+{
+    auto w = makeWindow(); // realtime
+    w->resize(900, 500);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto rpm = [](double value) {
+        QList<Value> values = fiveResults();
+        values[0].value = value;
+        return values;
+    };
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpm(800)));
+    tick(*w, "STAT_RPM_WERT");
+    PlotWidget *plot = w->plotWidgets().value("STAT_RPM_WERT")->plotWidget();
+    QTest::qWait(1000); // the table is fitted, the new plot takes its size
+    QTRY_VERIFY_WITH_TIMEOUT(!plot->isResizing(), 2000);
+    const qint64 start = w->startTime();
+    auto feed = [&](const QList<QPair<int, double>> &points) {
+        for (const auto &p : points)
+            deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpm(p.second), start + p.first));
+        const qint64 last = start + points.last().first;
+        QTRY_VERIFY_WITH_TIMEOUT(plot->curveAt(0)->curveData()->lastDrawnIndex()
+                                     == plot->curveAt(0)->curveData()->pointCount()
+                                     && plot->curveAt(0)->curveData()->rawX(plot->curveAt(0)->curveData()->pointCount() - 1)
+                                         == double(last - start),
+                                 5000);
+    };
+    // The first page, 0 to 30 s; its range sets the y scale for the next.
+    feed({{1000, 3288.07}, {2000, 3288.07}, {10000, 4000}, {20000, 1000}, {29000, 1000}});
+    QCOMPARE(plot->axisInterval(QwtPlot::xBottom).maxValue(), 30000.0);
+    ReadOutProbe::moveTo(plot, 1500);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"3288.07"});
+    QVERIFY(ReadOutProbe::boxPixels(plot) > 100);
+
+    // The page turns beneath the still cursor: 31.5 s lies under it now,
+    // where no value is yet.
+    feed({{30500, 3800}});
+    QCOMPARE(plot->axisInterval(QwtPlot::xBottom).minValue(), 30000.0);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList());
+    QTRY_VERIFY(ReadOutProbe::boxPixels(plot) < 20);
+    // The values come: the box shows the one at 31.5 s, and the points
+    // drawn at the top left, where the box is, run beneath it.
+    feed({{31000, 3850}, {32000, 3850}, {33000, 3800}, {34000, 3800}});
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"3850"});
+    const QRect box = ReadOutProbe::boxArea(plot);
+    QVERIFY(box.width() > 20 && box.height() > 10);
+    const QImage shown = plot->canvas()->grab().toImage();
+    const QColor pen = plot->curveAt(0)->pen().color();
+    auto penPixels = [&](const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += shown.pixelColor(x, y) == pen ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(penPixels(box), 0);
+    QVERIFY2(penPixels(QRect(box.right() + 1, box.top(), 40, box.height())) > 0, "the curve runs on beside the box");
+
+    // Off the canvas, onto the table: the box goes, and stays gone.
+    ReadOutProbe::moveOnto(w->findChild<ResultTableView *>("tableView"));
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList());
+    QTRY_VERIFY(ReadOutProbe::boxPixels(plot) < 20);
+    feed({{35000, 3000}});
+    QVERIFY(ReadOutProbe::boxPixels(plot) < 20);
+    // Back on it, at 33.5 s.
+    ReadOutProbe::moveTo(plot, 33500);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"3800"});
 }
 
 QTEST_MAIN(TestPlotWindow)
