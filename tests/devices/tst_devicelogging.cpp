@@ -298,17 +298,18 @@ struct Log
 };
 
 // Start datalog, until every column listed has filled cells in the file
-// (read while it is written), Stop.
+// (read while it is written), Stop. The file is the one being written: a
+// PLX hub's first frame has no unit yet, the next ones have theirs, and a
+// column whose unit changes starts a new file.
 bool logUntilFilled(LoggingWindow *lw, const QList<QPair<QString, QString>> &columns, int cellsEach, Log &log)
 {
     auto *button = lw->findChild<QPushButton *>("btnExec");
     QTest::mouseClick(button, Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return lw->isLogging(); }, 10000))
         return false;
-    const QString file = lw->dataLogger()->fileName();
     const bool filled = QTest::qWaitFor(
         [&] {
-            if (!log.read(file))
+            if (!log.read(lw->dataLogger()->fileName()))
                 return false;
             for (const auto &c : columns)
                 if (log.filled(log.column(c.first, c.second)).size() < cellsEach)
@@ -319,7 +320,7 @@ bool logUntilFilled(LoggingWindow *lw, const QList<QPair<QString, QString>> &col
     QTest::mouseClick(button, Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return !lw->isLogging(); }, 10000))
         return false;
-    return log.read(file) && filled;
+    return log.read(lw->dataLogger()->fileName()) && filled;
 }
 
 // Tools > PlayBack, the log, Open: the window once its views are up, or
