@@ -1,5 +1,6 @@
 #include "plxdatahandler.h"
 
+#include "extsourcejob.h"
 #include "extsourceresult.h"
 #include "latin1.h"
 
@@ -9,7 +10,8 @@
 #include <QSerialPort>
 
 namespace {
-const char *const JobName = "PLX_SERIAL_REALTIME";
+// Made once: the name of every frame's job.
+const std::string readingsJobName(PLXDataHandler::JobName);
 
 bool configReadable(const QString &path)
 {
@@ -38,14 +40,6 @@ PLXDataHandler::PLXDataHandler(QObject *parent)
 }
 
 PLXDataHandler::~PLXDataHandler() = default;
-
-void PLXDataHandler::fillJob(CJob &job)
-{
-    job = CJob();
-    job.ecuName = "PLX";
-    job.jobName = JobName;
-    job.jobTitle = "PLX real-time";
-}
 
 void PLXDataHandler::fileChanged()
 {
@@ -124,7 +118,7 @@ void PLXDataHandler::onDataReceived(QByteArray &data, CJob &job, bool &valid)
     LOG4CPLUS_DEBUG_FMT(logger, "onDataReceived, length:%d '%s'", data.size(), data.toHex().constData());
     if (configChanged.exchange(false))
         reloadConfig();
-    job.jobName = JobName;
+    ExtSourceJob::name(job, readingsJobName);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
 
     QByteArray frame;

@@ -396,7 +396,8 @@ void TestExtLoggerSetupWindow::aemConnect()
     QCOMPARE(host.windows.size(), 1);
     PlotWindow *w = host.windows.first();
     QVERIFY(w->isVisible());
-    QCOMPARE(w->job().ecuName, std::string("AEM"));
+    // The job its readings carry: the logger takes them as the window's.
+    QCOMPARE(w->job().ecuName, std::string());
     QCOMPARE(QString::fromStdString(w->job().jobName), names.at(0));
     QCOMPARE(w->windowTitle(), device == "AEM Boost" ? QString("Boost") : QString("AEM air/fuel ratio"));
     QExtRunnerThread *reader = ExtSourceManager::instance()->extRunner(names.at(0));
@@ -486,7 +487,7 @@ void TestExtLoggerSetupWindow::widebandSourcesTakePortAndBaud()
         auto *source = manager->findChild<Q14Point7Thread *>();
         QVERIFY(source);
         QCOMPARE(manager->last14Point7(), source);
-        QCOMPARE(w->job().ecuName, std::string("14P7"));
+        QCOMPARE(w->job().ecuName, std::string());
         QCOMPARE(w->job().jobName, std::string("14POINT7"));
         settings = source->serialSettings();
     } else {
@@ -520,7 +521,7 @@ void TestExtLoggerSetupWindow::fourteenPoint7ThroughMainWindow()
     PlotWindow *plot = main.plotWindows().first();
     QCOMPARE(plot->windowTitle(), QString("14point7"));
     QTRY_COMPARE_WITH_TIMEOUT(shownValue(*plot, "AFR"), QString("14.650"), 10000);
-    QCOMPARE(shownValue(*plot, "BOOST"), QString::number(double(float(51 * 0.28431 - 14.5)), 'f', 3));
+    QCOMPARE(shownValue(*plot, "BOOST"), QString("-0.000"));
     QCOMPARE(shownResult(*plot, "AFR").realValue, 14.65002);
     QCOMPARE(dev.baudRate(), 14400);
     Q14Point7Thread *source = ExtSourceManager::instance()->last14Point7();

@@ -62,7 +62,7 @@ private slots:
     void configurationDeletedRightAfterItsWrite();
     void unitChangeAppliesFromNextFrame();
     void brokenConfigurationKeepsTheUnits();
-    void pseudoJobAndDefaults();
+    void defaults();
 };
 
 void TestPlxDataHandler::decodesRecords_data()
@@ -117,6 +117,10 @@ void TestPlxDataHandler::conversionTable_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<int>("raw");
     QTest::addColumn<double>("value");
+    // The value as it reads: 96 in lambda is 0.936, 96 x 19.55 RPM 1876.8.
+    QTest::newRow("lambda") << 0 << 0 << 96 << 0.936;
+    QTest::newRow("engine speed") << 6 << 0 << 96 << 1876.8;
+    QTest::newRow("vacuum mmHg 7") << 3 << 1 << 7 << -776.01;
     QTest::newRow("afr diesel") << 0 << 2 << 258 << 20.0;
     QTest::newRow("afr methanol") << 0 << 3 << 0 << 4.35;
     QTest::newRow("afr ethanol") << 0 << 4 << 0 << 6.17;
@@ -163,7 +167,8 @@ void TestPlxDataHandler::conversionTable()
     QFETCH(int, raw);
     QFETCH(double, value);
     const double got = PLXDataHandler::convertValue(address, unit, raw);
-    QVERIFY2(qAbs(got - value) < 1e-9, qPrintable(QString::number(got, 'g', 17)));
+    // Exactly: the double nearest the value.
+    QVERIFY2(got == value, qPrintable(QString::number(got, 'g', 17)));
 }
 
 void TestPlxDataHandler::framesAcrossReads()
@@ -406,15 +411,9 @@ void TestPlxDataHandler::brokenConfigurationKeepsTheUnits()
     QCOMPARE(notices.last().first().toString(), QString());
 }
 
-void TestPlxDataHandler::pseudoJobAndDefaults()
+void TestPlxDataHandler::defaults()
 {
     WorkDir wd;
-    CJob job("X", "Y");
-    job.errorText = "old";
-    PLXDataHandler::fillJob(job);
-    QCOMPARE(job.ecuName, std::string("PLX"));
-    QCOMPARE(job.jobName, std::string("PLX_SERIAL_REALTIME"));
-    QCOMPARE(job.jobTitle, std::string("PLX real-time"));
     PLXDataHandler handler;
     QVERIFY(handler.isConfigMissing());
     QCOMPARE(handler.serialSettings().baudRate, 19200);
