@@ -299,7 +299,6 @@ struct Log
 
 // Start datalog, until every column listed has filled cells in the file
 // (read while it is written), Stop. The file is the one being written: a
-// PLX hub's first frame has no unit yet, the next ones have theirs, and a
 // column whose unit changes starts a new file.
 bool logUntilFilled(LoggingWindow *lw, const QList<QPair<QString, QString>> &columns, int cellsEach, Log &log)
 {

@@ -302,11 +302,11 @@ void TestPlxDataHandler::deletedConfigurationIsWrittenAgain()
     CJob job = decode(handler, PlxStream::frame({{0, 0, 96}, {6, 0, 1}, {0, 0, 96}}), &valid);
     QVERIFY(valid);
     QVERIFY(!handler.isConfigMissing());
-    // Each sensor once, in unit 0; this frame was read before the file
-    // came back, in unit 0 as well.
+    // Each sensor once, in unit 0; the frame that wrote the file is read
+    // in its units already, so that no unit appears only with the next one.
     QCOMPARE(PlxTestFiles::stored(), (QStringList{"0/0/0", "6/0/0"}));
     QCOMPARE(job.resultAt(0).realValue, 0.936);
-    QCOMPARE(job.resultAt(0).unit, std::string());
+    QCOMPARE(job.resultAt(0).unit, std::string("Lambda"));
 
     // Gone again: the sensors seen before come back with the new one, once.
     // The watcher is armed again from the event loop.
@@ -316,7 +316,7 @@ void TestPlxDataHandler::deletedConfigurationIsWrittenAgain()
     job = decode(handler, PlxStream::frame({{4, 1, 5}, {0, 0, 96}}), &valid);
     QVERIFY(valid);
     QCOMPARE(PlxTestFiles::stored(), (QStringList{"0/0/0", "6/0/0", "4/1/0"}));
-    // From the next frame on, the new file's unit names apply.
+    QCOMPARE(job.resultAt(1).unit, std::string("Lambda"));
     job = decode(handler, PlxStream::frame({{0, 0, 96}}), &valid);
     QCOMPARE(job.resultAt(0).unit, std::string("Lambda"));
 }
