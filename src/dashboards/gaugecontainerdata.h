@@ -20,11 +20,10 @@ public:
     // upper-cased, after the ECU's name and ":" where the pair names its ECU.
     // Two ECUs often run jobs of one name with the same results; a dial of
     // one ECU's screen shows only that ECU's values, and, until one of them
-    // comes, those of a job without ECU (the external sources' readings
-    // carry none, while their plot windows' jobs name one); never another
-    // ECU's. A pair without ECU (a log read without its side file) follows
-    // the first source, ECU or none, whose job of that name brings the
-    // result.
+    // comes, those of a job without ECU (an external source's readings
+    // carry none, whichever screen shows them); never another ECU's. A
+    // pair without ECU (a log read without its side file) follows the first
+    // source, ECU or none, whose job of that name brings the result.
     static QString resultKey(const CJobResultPair &pair);
     static QString resultKey(const std::string &ecuName, const std::string &jobName,
                              const std::string &resultName);

@@ -1,5 +1,6 @@
 #include "aemdatahandler.h"
 
+#include "extsourcejob.h"
 #include "extsourceresult.h"
 #include "latin1.h"
 #include "numbertext.h"
@@ -43,12 +44,14 @@ double AEMDataHandler::lineValue(const QByteArray &line, bool *ok)
     // The first field is the value; in "   \t1" it is blank, and the 1 of
     // the second field is no air/fuel ratio.
     const int tab = line.indexOf('\t');
+    // Read as a double: the gauge's "14.7" is 14.7, not the single
+    // 14.699999809265137.
     const char *begin = line.constData();
-    float value = 0.0f;
-    const bool good = NumberText::toFloat(begin, begin + (tab < 0 ? line.size() : tab), value);
+    double value = 0.0;
+    const bool good = NumberText::toDouble(begin, begin + (tab < 0 ? line.size() : tab), value);
     if (ok)
         *ok = good;
-    return good ? double(value) : 0.0;
+    return good ? value : 0.0;
 }
 
 void AEMDataHandler::onDataReceived(QByteArray &line, CJob &job, bool &valid)
@@ -62,7 +65,7 @@ void AEMDataHandler::onDataReceived(QByteArray &line, CJob &job, bool &valid)
         valid = false;
         return;
     }
-    job.jobName = jobName;
+    ExtSourceJob::name(job, jobName);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
 
     // Filled in place: a result is over a kilobyte to copy.

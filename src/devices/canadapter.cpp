@@ -3,6 +3,7 @@
 #include "canserial.h"
 #include "extlinecollector.h"
 #include "extsourcefailure.h"
+#include "extsourcejob.h"
 #include "kelvoglobaldata.h"
 #include "latin1.h"
 #include "serialportloss.h"
@@ -19,7 +20,7 @@ CANAdapter::CANAdapter(const QString &adapterName, QObject *parent)
     , logger(KelvoLog::get("can"))
     , name(adapterName)
 {
-    job.jobName = Latin1::toStd(name);
+    job = ExtSourceJob::make(name);
 }
 
 CANAdapter::~CANAdapter()

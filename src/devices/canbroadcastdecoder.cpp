@@ -23,6 +23,8 @@ void CANBroadcastDecoder::decode()
     // keeps its last reading: a missing byte read as 0 would be a false one.
     const int n = frame.data.size();
     auto d = [this](int i) -> unsigned { return uchar(frame.data.at(i)); };
+    // Whole steps divided once: 3 steps of 0.1 km/h are 0.3, not the
+    // 0.30000000000000004 of 3 x 0.1.
     switch (frame.identifier) {
     case 0x0CE:
         for (int w = 0; w < 4 && 2 * w + 1 < n; ++w)
@@ -30,13 +32,13 @@ void CANBroadcastDecoder::decode()
         break;
     case 0x0AA:
         if (n > 3)
-            values[Pedal] = d(3) * 0.39;
+            values[Pedal] = d(3) * 39 / 100.0;
         if (n > 5)
             values[EngineSpeed] = (d(5) * 256 + d(4)) * 0.25;
         break;
     case 0x1A0:
         if (n > 1)
-            values[VehicleSpeed] = ((d(1) & 0x0F) * 256 + d(0)) * 0.1;
+            values[VehicleSpeed] = ((d(1) & 0x0F) * 256 + d(0)) / 10.0;
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "canadapterfe.h"
 #include "cjob.h"
 #include "extsourcehost.h"
+#include "extsourcejob.h"
 #include "extsourcemanager.h"
 #include "innovatedatahandler.h"
 #include "innovatemtssdkhandler.h"
@@ -30,22 +31,22 @@ const QVector<ExtLoggerSetupWindow::Device> &ExtLoggerSetupWindow::devices()
 {
     // "Innovate USB" (8) comes before "TechEdge WBO2" (7).
     static const QVector<Device> list = {
-        {AemAirFuelRatio, QT_TR_NOOP("AEM Air/Fuel Ratio"), "AEM", "AEM_AFR", "AEM air/fuel ratio"},
-        {AemBoost, QT_TR_NOOP("AEM Boost"), "AEM", "AEM_BOOST", "Boost"},
-        {PlxRealTime, QT_TR_NOOP("PLX Real-Time"), "PLX", "PLX_SERIAL_REALTIME", "PLX real-time"},
-        {FourteenPoint7, QT_TR_NOOP("14point7 SLC PP2"), "14P7", "14POINT7", "14point7"},
-        {InnovateSerial, QT_TR_NOOP("Innovate Serial"), "", "INNOVATE", "Innovate"},
-        {InnovateMts, QT_TR_NOOP("Innovate MTS"), "", "MTS", "Innovate MTS SDK"},
-        {InnovateUsb, QT_TR_NOOP("Innovate USB"), "", "INNOVATE_USB", "Innovate USB"},
-        {TechEdgeWbo2, QT_TR_NOOP("TechEdge WBO2"), "", "WBO2", "TechEdge WBo2"},
-        {UsbTinCan, QT_TR_NOOP("USBTin CAN adapter"), "", "CAN", "USBTin CAN adapter"},
+        {AemAirFuelRatio, QT_TR_NOOP("AEM Air/Fuel Ratio"), "AEM_AFR", "AEM air/fuel ratio"},
+        {AemBoost, QT_TR_NOOP("AEM Boost"), "AEM_BOOST", "Boost"},
+        {PlxRealTime, QT_TR_NOOP("PLX Real-Time"), PLXDataHandler::JobName, "PLX real-time"},
+        {FourteenPoint7, QT_TR_NOOP("14point7 SLC PP2"), "14POINT7", "14point7"},
+        {InnovateSerial, QT_TR_NOOP("Innovate Serial"), "INNOVATE", "Innovate"},
+        {InnovateMts, QT_TR_NOOP("Innovate MTS"), "MTS", "Innovate MTS SDK"},
+        {InnovateUsb, QT_TR_NOOP("Innovate USB"), "INNOVATE_USB", "Innovate USB"},
+        {TechEdgeWbo2, QT_TR_NOOP("TechEdge WBO2"), "WBO2", "TechEdge WBo2"},
+        {UsbTinCan, QT_TR_NOOP("USBTin CAN adapter"), "CAN", "USBTin CAN adapter"},
     };
     return list;
 }
 
 CJob ExtLoggerSetupWindow::deviceJob(const Device &device)
 {
-    CJob job(device.ecuName, device.jobName);
+    CJob job = ExtSourceJob::make(std::string(device.jobName));
     job.jobTitle = device.jobTitle;
     return job;
 }
@@ -284,8 +285,7 @@ void ExtLoggerSetupWindow::connectPlx(const Device &device, PlotWindow *own)
 {
     ExtSourceManager *manager = ExtSourceManager::instance();
     auto *handler = new PLXDataHandler(manager);
-    CJob job;
-    PLXDataHandler::fillJob(job);
+    CJob job = deviceJob(device);
     SerialPortSettings settings = handler->serialSettings();
     settings.name = ui->cmbComPort->currentText();
     handler->setSerialSettings(settings);

@@ -58,12 +58,12 @@ public:
     {
         int id;
         const char *text;
-        const char *ecuName;
         const char *jobName;
         const char *jobTitle;
     };
     static const QVector<Device> &devices();
-    // The pseudo job the device's plot window is opened on.
+    // The pseudo job the device's plot window is opened on: the job its
+    // readings carry (ExtSourceJob), with the device's title.
     static CJob deviceJob(const Device &device);
 
     // host opens the plot windows and hands out the job receiver.

@@ -1,5 +1,6 @@
 #include "extsourcefailure.h"
 
+#include "extsourcejob.h"
 #include "latin1.h"
 
 #include <QDateTime>
@@ -28,8 +29,7 @@ QString ExtSourceFailure::reasonOf(const QString &streamError)
 
 CJob ExtSourceFailure::job(const QString &jobName, const QString &errorText)
 {
-    CJob job;
-    job.jobName = Latin1::toStd(jobName);
+    CJob job = ExtSourceJob::make(jobName);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
     job.errorText = Latin1::toStd(errorText);
     return job;

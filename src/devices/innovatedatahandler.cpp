@@ -1,8 +1,10 @@
 #include "innovatedatahandler.h"
 
 #include "extsourcefailure.h"
+#include "extsourcejob.h"
 #include "extsourceresult.h"
 #include "innovatemtsextconfig.h"
+#include "innovatereading.h"
 #include "latin1.h"
 
 #include <QDateTime>
@@ -131,8 +133,7 @@ void InnovateDataHandler::onMTSPacketRead(InnovateMTSPacket packet)
     // did not read: it is tried again.
     if (follower.refresh())
         configTried.clear();
-    CJob job;
-    job.jobName = jobName;
+    CJob job = ExtSourceJob::make(jobName);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
 
     if (packet.replyType != 0) {
@@ -241,23 +242,23 @@ void InnovateDataHandler::fillJobResultsForDevice(CJob &job, const QString &devi
         const SensorDef &item = *device->inputs.constFind(i);
         LOG4CPLUS_DEBUG_FMT(logger, "SensorFunction name:%s,packetInd:%d", KELVO_QS(item.name), packetInd);
         const InnovateMTSChannel &channel = packet.channels[packetInd];
-        float value = 0.0f;
+        // In double precision, so that a reading keeps its digits.
+        double value = 0.0;
         if (item.name == QLatin1String("LAMBDA")) {
             if (channel.function != 0)
                 LOG4CPLUS_WARN(logger, "func NOT LAMBDA");
             else
                 LOG4CPLUS_DEBUG(logger, "func== LAMBDA");
             LOG4CPLUS_DEBUG(logger, "input type set to LAMBDA");
-            const float lambda = float(channel.value / 1000.0 + 0.5);
-            value = float(packet.afrMultiplier * lambda / 10.0);
-            if (channel.function == 1)
-                value = value * 10;
+            // The serial chain gives the multiplier in tenths (147 for 14.7).
+            const int tens = channel.function == 1 ? 0 : -1;
+            value = InnovateReading::lambdaTimes(packet.afrMultiplier, channel.value, tens);
             LOG4CPLUS_DEBUG_FMT(logger, "lambda func:%d,lambda raw:%d,lambda afrmult:%d, afr:%f",
-                                int(channel.function), int(channel.value), int(packet.afrMultiplier), double(value));
+                                int(channel.function), int(channel.value), int(packet.afrMultiplier), value);
         } else {
-            value = float((item.max - item.min) / 1023.0 * channel.value + item.min);
+            value = InnovateReading::scaled(item.min, item.max, channel.value, 1023);
             LOG4CPLUS_DEBUG_FMT(logger, "SensorFunction AUX,unit:%s,name:'%s', value:%f,raw:%f", KELVO_QS(item.unit),
-                                KELVO_QS(item.name), double(value), double(channel.value));
+                                KELVO_QS(item.name), value, double(channel.value));
         }
         if (value > item.max)
             value = item.max;

@@ -209,7 +209,7 @@ void InnovateMTSExtConfig::loadSensorDefs()
         bool bounds = true;
         for (int k = 2; k < 4 && k < parts.size(); ++k) {
             bool ok = false;
-            const float v = NumberText::toFloat(parts.at(k).text(), &ok);
+            const double v = NumberText::toDouble(parts.at(k).text(), &ok);
             if (!ok) {
                 LOG4CPLUS_WARN_FMT(logger, "%s: sensor %s: %s '%s' is no number; the definition is left out",
                                    KELVO_QS(sensorDefsPath), KELVO_QS(def.name), k == 2 ? "min" : "max",
@@ -224,7 +224,7 @@ void InnovateMTSExtConfig::loadSensorDefs()
         // A later definition of the same name takes the place of the earlier.
         sensorDefs.insert(def.name, def);
         LOG4CPLUS_DEBUG_FMT(logger, "add sensor def:%s,%s,min:%f,max:%f", KELVO_QS(def.unit), KELVO_QS(def.name),
-                            double(def.min), double(def.max));
+                            def.min, def.max);
     }
 }
 
@@ -309,7 +309,7 @@ InnovateMTSExtConfig::ShownUnit InnovateMTSExtConfig::shownUnit(const SensorDef 
     // conversion; otherwise the value stays in the definition's unit.
     const bool known = !converter.unitName(def->unitNum).isEmpty() && !converter.unitName(item.unitNum).isEmpty()
                        && def->unitNum != item.unitNum;
-    const float probe = 1.0f;
+    const double probe = 1.0;
     if (known && converter.convert(def->unitNum, item.unitNum, &probe) != UnitConverter::NoUnit) {
         shown.convertFrom = def->unitNum;
         shown.convertTo = item.unitNum;

@@ -2,7 +2,9 @@
 
 #include "exponenttext.h"
 #include "extsourcefailure.h"
+#include "extsourcejob.h"
 #include "extsourceresult.h"
+#include "innovatereading.h"
 #include "latin1.h"
 #include "mtssdklib.h"
 
@@ -183,8 +185,7 @@ void InnovateMTSSDKHandler::onNewData()
     follower.refresh();
     QElapsedTimer clock;
     clock.start();
-    CJob job;
-    job.jobName = Latin1::toStd(name);
+    CJob job = ExtSourceJob::make(name);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
     const int inputs = intProperty("InputCount");
     for (int input = 0; input < inputs; ++input)
@@ -228,8 +229,8 @@ void InnovateMTSSDKHandler::addJobResultForInput(CJob &job, int input)
     switch (type) {
     case 2: // auxiliary input
         if (function == 9) {
-            float min = float(realProperty("InputMinValue"));
-            float max = float(realProperty("InputMaxValue"));
+            double min = realProperty("InputMinValue");
+            double max = realProperty("InputMaxValue");
             QString unit = inputUnit;
             InnovateMTSExtConfig::ShownUnit shown;
             const QString bareInputName = inputName.left(qMax(0, inputName.size() - 2));
@@ -246,15 +247,12 @@ void InnovateMTSSDKHandler::addJobResultForInput(CJob &job, int input)
                     shown = config.shownUnit(*item);
                     unit = shown.unit;
                     LOG4CPLUS_DEBUG_FMT(logger, "Using SensorFunction: %s for input: %d, min:%f, max:%f, unit:%s",
-                                        KELVO_QS(item->name), deviceChannel, double(min), double(max),
-                                        KELVO_QS(unit));
+                                        KELVO_QS(item->name), deviceChannel, min, max, KELVO_QS(unit));
                 }
             }
-            const float span = max - min;
-            const float scaled = span * float(sample);
-            const float value = min + scaled / 1024.0f;
+            const double value = InnovateReading::scaled(min, max, sample, 1024);
             ExtSourceResult::setReal(r, shown.convertFrom == UnitConverter::NoUnit
-                                            ? double(value)
+                                            ? value
                                             : converter.convert(shown.convertFrom, shown.convertTo, &value));
             r.unit = Latin1::toStd(unit);
         } else {
@@ -263,14 +261,9 @@ void InnovateMTSSDKHandler::addJobResultForInput(CJob &job, int input)
         job.addResult(r);
         return;
     case 1: { // lambda with AFR
-        const float lambda = float(sample / 1000.0 + 0.5);
-        const float value = float(afrMultiplier * lambda);
         r.unit = Latin1::toStd(inputUnit);
-        if (function == 0) {
-            r.realValue = value;
-            setExponentText(r, r.realValue);
-        } else if (function == 1) {
-            r.realValue = double(float(value * 10));
+        if (function == 0 || function == 1) {
+            r.realValue = InnovateReading::lambdaTimes(afrMultiplier, sample, function);
             setExponentText(r, r.realValue);
         }
         addFunction();
@@ -278,10 +271,9 @@ void InnovateMTSSDKHandler::addJobResultForInput(CJob &job, int input)
         return;
     }
     case 0: { // lambda
-        const float lambda = float(sample / 1000.0 + 0.5);
         r.unit = Latin1::toStd(inputUnit);
         if (function == 0 || function == 1) {
-            r.realValue = function == 0 ? double(lambda) : double(float(lambda * 10));
+            r.realValue = InnovateReading::lambdaTimes(1.0, sample, function);
             setExponentText(r, r.realValue);
         } else {
             addFunction();

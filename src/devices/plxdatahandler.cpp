@@ -1,15 +1,16 @@
 #include "plxdatahandler.h"
 
+#include "extsourcejob.h"
 #include "extsourceresult.h"
 #include "latin1.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QFile>
 #include <QSerialPort>
 
 namespace {
-const char *const JobName = "PLX_SERIAL_REALTIME";
+// Made once: the name of every frame's job.
+const std::string readingsJobName(PLXDataHandler::JobName);
 
 bool configReadable(const QString &path)
 {
@@ -38,14 +39,6 @@ PLXDataHandler::PLXDataHandler(QObject *parent)
 }
 
 PLXDataHandler::~PLXDataHandler() = default;
-
-void PLXDataHandler::fillJob(CJob &job)
-{
-    job = CJob();
-    job.ecuName = "PLX";
-    job.jobName = JobName;
-    job.jobTitle = "PLX real-time";
-}
 
 void PLXDataHandler::fileChanged()
 {
@@ -124,7 +117,7 @@ void PLXDataHandler::onDataReceived(QByteArray &data, CJob &job, bool &valid)
     LOG4CPLUS_DEBUG_FMT(logger, "onDataReceived, length:%d '%s'", data.size(), data.toHex().constData());
     if (configChanged.exchange(false))
         reloadConfig();
-    job.jobName = JobName;
+    ExtSourceJob::name(job, readingsJobName);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
 
     QByteArray frame;
@@ -137,15 +130,14 @@ void PLXDataHandler::onDataReceived(QByteArray &data, CJob &job, bool &valid)
     }
     LOG4CPLUS_TRACE_FMT(logger, "data valid:'%s'", frame.toHex().constData());
 
-    const bool missing = configMissing;
     const int count = PLXStreamDecoder::recordCount(frame);
-    // Filled in place: a result is over a kilobyte to copy.
-    const int first = job.results.size();
-    job.results.resize(first + count);
-    for (int k = 0; k < count; ++k) {
-        const PLXStreamDecoder::Record record = PLXStreamDecoder::record(frame, k);
-        fillResult(record, job.results[first + k]);
-        if (missing) {
+    // A hub seen for the first time writes its sensors' file before its
+    // first frame is read, so that this frame already carries the units
+    // the following ones do: a unit that appears with the second frame
+    // would start a log of its own.
+    if (configMissing) {
+        for (int k = 0; k < count; ++k) {
+            const PLXStreamDecoder::Record record = PLXStreamDecoder::record(frame, k);
             bool known = false;
             for (const PLXSensorConf &conf : discovered)
                 known = known || (conf.address == record.address && conf.instance == record.instance);
@@ -154,19 +146,23 @@ void PLXDataHandler::onDataReceived(QByteArray &data, CJob &job, bool &valid)
                 conf.address = record.address;
                 conf.instance = record.instance;
                 discovered.append(conf);
-                qDebug() << "got addr " << record.address << "got inst: " << record.instance;
+                LOG4CPLUS_DEBUG_FMT(logger, "sensor address %d instance %d", record.address, record.instance);
             }
         }
-    }
-    if (missing && !discovered.isEmpty()) {
-        // Cleared before the write: a delete reported while it is written
-        // marks the file missing again and is not lost.
-        configMissing = false;
-        if (configManager.writeConfig(discovered)) {
-            reloadConfig();
-        } else {
-            configMissing = true;
+        if (!discovered.isEmpty()) {
+            // Cleared before the write: a delete reported while it is
+            // written marks the file missing again and is not lost.
+            configMissing = false;
+            if (configManager.writeConfig(discovered))
+                reloadConfig();
+            else
+                configMissing = true;
         }
     }
+    // Filled in place: a result is over a kilobyte to copy.
+    const int first = job.results.size();
+    job.results.resize(first + count);
+    for (int k = 0; k < count; ++k)
+        fillResult(PLXStreamDecoder::record(frame, k), job.results[first + k]);
     valid = true;
 }

@@ -28,13 +28,14 @@ class PLXDataHandler : public QObject, public ExtSourceDataHandler
     Q_OBJECT
     Q_INTERFACES(ExtSourceDataHandler)
 public:
+    // The job name of its readings, the setup window's name of the device.
+    static constexpr const char *JobName = "PLX_SERIAL_REALTIME";
+
     explicit PLXDataHandler(QObject *parent = nullptr);
     ~PLXDataHandler() override;
 
     SerialPortSettings &serialSettings() override { return settings; }
     void setSerialSettings(const SerialPortSettings &s) { settings = s; }
-    // The pseudo job the setup window opens a plot window on.
-    static void fillJob(CJob &job);
     void onDataReceived(QByteArray &data, CJob &job, bool &valid) override;
     // One five-byte sensor record to one result, in its configured unit.
     void fillJobResult(const QByteArray &record, CJobResult &result);

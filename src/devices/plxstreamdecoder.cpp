@@ -84,17 +84,21 @@ QByteArray PLXStreamDecoder::resultName(int address, int instance)
 
 double PLXStreamDecoder::convertValue(int address, int unit, int raw)
 {
+    // Each formula as whole numbers over a whole number, divided once: the
+    // double nearest the value, so that a reading keeps its digits (96 in
+    // lambda is 0.936, not the 0.9359999999999999 of (96 / 3.75 + 68) / 100;
+    // 96 x 19.55 RPM is 1876.8). The products stay far below 2^53: exact.
     const double r = raw;
     switch (address) {
     case 0: // wideband air/fuel: lambda, then the ratio of one fuel per unit
         switch (unit) {
-        case 0: return (r / 3.75 + 68) / 100;
-        case 1: return (r / 2.55 + 100) / 10;
-        case 2: return (r / 2.58 + 100) / 10;
-        case 3: return (r / 5.856 + 43.5) / 10;
-        case 4: return (r / 4.167 + 61.7) / 10;
-        case 5: return (r / 2.417 + 105.6) / 10;
-        case 6: return (r / 2.18 + 117) / 10;
+        case 0: return (r + 255) / 375;                     // (r / 3.75 + 68) / 100
+        case 1: return (2 * r + 510) / 51;                  // (r / 2.55 + 100) / 10
+        case 2: return (10 * r + 2580) / 258;               // (r / 2.58 + 100) / 10
+        case 3: return (1000 * r + 254736) / 58560;         // (r / 5.856 + 43.5) / 10
+        case 4: return (10000 * r + 2571039) / 416700;      // (r / 4.167 + 61.7) / 10
+        case 5: return (10000 * r + 2552352) / 241700;      // (r / 2.417 + 105.6) / 10
+        case 6: return (100 * r + 25506) / 2180;            // (r / 2.18 + 117) / 10
         }
         break;
     case 1: // exhaust gas temperature
@@ -102,55 +106,55 @@ double PLXStreamDecoder::convertValue(int address, int unit, int raw)
         if (unit == 0)
             return r;
         if (unit == 1)
-            return r / 0.555 + 32;
+            return (1000 * r + 17760) / 555;                // r / 0.555 + 32
         break;
     case 2: // fluid temperature
         if (unit == 0 || unit == 2)
             return r;
         if (unit == 1 || unit == 3)
-            return r / 0.555 + 32;
+            return (1000 * r + 17760) / 555;
         break;
     case 3: // vacuum
         if (unit == 0)
-            return -(r / 11.39 - 29.93);
+            return (3409027 - 10000 * r) / 113900;          // -(r / 11.39 - 29.93)
         if (unit == 1)
-            return -(r * 2.23 + 760.4);
+            return -(223 * r + 76040) / 100;                // -(r x 2.23 + 760.4)
         break;
     case 4: // boost
         if (unit == 0 || unit == 2 || unit == 4)
-            return r / 22.73;
+            return 100 * r / 2273;                          // r / 22.73
         if (unit == 1 || unit == 3 || unit == 5)
-            return r / 329.47;
+            return 100 * r / 32947;                         // r / 329.47
         break;
-    case 6: return r * 19.55;
+    case 6: return 1955 * r / 100;                          // r x 19.55
     case 7:
         if (unit == 0)
-            return r / 6.39;
+            return 100 * r / 639;                           // r / 6.39
         if (unit == 1)
-            return r / 3.97;
+            return 100 * r / 397;                           // r / 3.97
         break;
     case 8:
     case 9: return r;
     case 10: // fluid pressure
         if (unit == 0 || unit == 3)
-            return r / 5.115;
+            return 1000 * r / 5115;                         // r / 5.115
         if (unit == 1 || unit == 4)
-            return r / 72.73;
+            return 100 * r / 7273;                          // r / 72.73
         if (unit == 2 || unit == 5)
-            return r / 74.22;
+            return 100 * r / 7422;                          // r / 74.22
         break;
     case 11: return r - 64;
     case 12:
         if (unit == 0)
             return r;
         if (unit == 1)
-            return r / 3.386;
+            return 1000 * r / 3386;                         // r / 3.386
         break;
     case 13:
         if (unit == 0)
             return r;
         if (unit == 1)
-            return r / 7.54;
+            return 100 * r / 754;                           // r / 7.54
         break;
     case 14:
     case 15: return r - 100;
@@ -158,16 +162,16 @@ double PLXStreamDecoder::convertValue(int address, int unit, int raw)
         if (unit == 0)
             return r;
         if (unit == 1)
-            return r / 78.43;
+            return 100 * r / 7843;                          // r / 78.43
         break;
     case 17: return r;
-    case 18: return r / 51.15;
-    case 19: return r / 204.6;
+    case 18: return 100 * r / 5115;                         // r / 51.15
+    case 19: return 10 * r / 2046;                          // r / 204.6
     case 20:
         if (unit == 0)
-            return r / 10.23;
+            return 100 * r / 1023;                          // r / 10.23
         if (unit == 1)
-            return 100 - r / 10.23;
+            return (102300 - 100 * r) / 1023;               // 100 - r / 10.23
         break;
     }
     return NoValue;

@@ -1,6 +1,7 @@
 #include "q14point7thread.h"
 
 #include "extsourcefailure.h"
+#include "extsourcejob.h"
 #include "extsourceresult.h"
 #include "kelvosettings.h"
 #include "latin1.h"
@@ -139,10 +140,11 @@ CJobResult Q14Point7Thread::getBoost(const QByteArray &message) const
     result.name = "BOOST";
     result.displayName = "BOOST";
     const int raw = message.size() > 17 ? quint8(message.at(17)) : 0;
-    // Worked out in double, kept in single precision.
-    const float boost = float(raw * 0.28431 - 14.5);
-    LOG4CPLUS_TRACE_FMT(logger, "boost val:%4.2f", double(boost));
-    ExtSourceResult::setReal(result, double(boost));
+    // raw x 0.28431 - 14.5 in whole hundred-thousandths, divided once: the
+    // double nearest the value (byte 51 gives -0.00019, not -0.00018999...).
+    const double boost = (raw * 28431 - 1450000) / 100000.0;
+    LOG4CPLUS_TRACE_FMT(logger, "boost val:%4.2f", boost);
+    ExtSourceResult::setReal(result, boost);
     return result;
 }
 
@@ -172,8 +174,7 @@ void Q14Point7Thread::onDataRead(QByteArray message)
     }
     QElapsedTimer timer;
     timer.start();
-    CJob job;
-    job.jobName = Latin1::toStd(name);
+    CJob job = ExtSourceJob::make(name);
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
     job.results.reserve(3);
     CJobResult raw;

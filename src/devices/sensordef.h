@@ -10,7 +10,8 @@ struct SensorDef
     QString name;
     QString unit;
     int unitNum = -999;
-    float min = 0.0f;
-    float max = 0.0f;
+    // As the file gives them (a range of 0.5 to 4.5 is not 0.5 to 4.4999...).
+    double min = 0.0;
+    double max = 0.0;
     QString extra;
 };

@@ -46,15 +46,17 @@ int UnitConverter::unitCode(const QString &name) const
     return code;
 }
 
-double UnitConverter::convert(int fromCode, int toCode, const float *value) const
+double UnitConverter::convert(int fromCode, int toCode, const double *value) const
 {
     if (!value)
         return NoUnit;
     const double v = *value;
+    // Divisions where the factor is the inverse of a whole number: one
+    // rounding, so that 6000 RPM are 100 Hz, not 100.0000000000002.
     switch (fromCode) {
     case 0:
         if (toCode == 1)
-            return v * double(1.8f) + 32;
+            return v * 1.8 + 32;
         break;
     case 2:
         if (toCode == 3)
@@ -70,7 +72,7 @@ double UnitConverter::convert(int fromCode, int toCode, const float *value) cons
         break;
     case 6:
         if (toCode == 5)
-            return v * 0.0166666666666667;
+            return v / 60;
         break;
     case 7:
         if (toCode == 8)
@@ -78,9 +80,9 @@ double UnitConverter::convert(int fromCode, int toCode, const float *value) cons
         break;
     case 9:
         if (toCode == 3)
-            return v / double(6.8947573f);
+            return v / 6.8947573;
         if (toCode == 2)
-            return v * double(0.01f);
+            return v / 100;
         break;
     }
     return NoUnit;

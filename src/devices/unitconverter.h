@@ -20,9 +20,10 @@ public:
     // The code of the unit of exactly that name (the highest of several);
     // -1 when no unit has it.
     int unitCode(const QString &name) const;
-    // The value (read in single precision) converted; -999 for an
-    // unsupported pair, a unit to itself, or no value.
-    double convert(int fromCode, int toCode, const float *value) const;
+    // The value converted, in double precision (a reading keeps its
+    // digits: 250 kPa are 2.5 bar); -999 for an unsupported pair, a unit
+    // to itself, or no value.
+    double convert(int fromCode, int toCode, const double *value) const;
 
     QString unitName(int code) const { return names.value(code); }
     int measurementType(int code) const { return types.value(code, -1); }

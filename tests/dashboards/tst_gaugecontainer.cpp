@@ -189,8 +189,8 @@ void TestGaugeContainer::dialOfAnEcuTakesOnlyItsJobs()
     QCOMPARE(dials.at(0)->gauge()->value(), 92.0);
     QCOMPARE(dials.at(2)->gauge()->value(), 92.0);
 
-    // A source whose readings carry no ECU still feeds the dial of its
-    // plot window's job, which names one.
+    // A source whose readings carry no ECU still feeds a dial that names
+    // one (a screen of "gauges/AEM").
     auto aem = std::make_unique<GaugeContainer>();
     CJobResultPair pair = pairFor(makeDef("AEM_AFR", "AEM_AFR_VALUE", 20));
     pair.job.ecuName = "AEM";

@@ -46,10 +46,14 @@ void TestAemDataHandler::linesToResults_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<double>("value");
     QTest::addColumn<QByteArray>("raw");
-    QTest::newRow("afr") << QByteArray("14.7\t1") << double(14.7f) << QByteArray("31342e370931");
+    QTest::newRow("afr") << QByteArray("14.7\t1") << 14.7 << QByteArray("31342e370931");
+    QTest::newRow("boost") << QByteArray("15.3") << 15.3 << QByteArray("31352e33");
+    QTest::newRow("more digits than a single has") << QByteArray("13.987654321") << 13.987654321
+                                                   << QByteArray("31332e393837363534333231");
+    QTest::newRow("beyond a single's range") << QByteArray("1e50") << 1e50 << QByteArray("31653530");
     QTest::newRow("no tab") << QByteArray("-3.25") << -3.25 << QByteArray("2d332e3235");
     QTest::newRow("zero") << QByteArray("0.0\t1") << 0.0 << QByteArray("302e300931");
-    QTest::newRow("spaces around") << QByteArray(" 14.7 \t1") << double(14.7f) << QByteArray("2031342e37200931");
+    QTest::newRow("spaces around") << QByteArray(" 14.7 \t1") << 14.7 << QByteArray("2031342e37200931");
 }
 
 void TestAemDataHandler::linesToResults()
@@ -69,7 +73,7 @@ void TestAemDataHandler::linesToResults()
     QCOMPARE(v.displayName, std::string("Air/fuel ratio"));
     QCOMPARE(v.typeName, std::string("real"));
     QCOMPARE(v.format, 8);
-    QVERIFY(v.realValue == value); // exactly: the float widened
+    QVERIFY(v.realValue == value); // exactly: the digits the gauge sent
     QCOMPARE(QString(v.textValue), QString::asprintf("%E", value));
     const CJobResult &r = job.resultAt(1);
     QCOMPARE(r.name, std::string("rawdata"));
@@ -90,7 +94,7 @@ void TestAemDataHandler::linesWithoutNumberGiveNothing_data()
     QTest::newRow("nan") << QByteArray("nan");
     QTest::newRow("inf") << QByteArray("inf\t1");
     QTest::newRow("-inf") << QByteArray("-inf");
-    QTest::newRow("too big for a float") << QByteArray("1e50");
+    QTest::newRow("too big for a double") << QByteArray("1e400");
     QTest::newRow("number and text") << QByteArray("14.7abc\t1");
     QTest::newRow("cut exponent") << QByteArray("1.4e");
     // Blanks are no number (Qt's byte-array conversion takes them as 0),
@@ -156,8 +160,8 @@ void TestAemDataHandler::readsFromPortWithFlowControl()
     dev.write("4.7\r\n14.7\t1\r\n \r\n   \t1\r\n\x01\x02nan\r\n13.1\t1\r\n");
     QVERIFY(sink.waitFor(2, 10000));
     reader.stop();
-    QCOMPARE(sink.entries().at(0).job.resultAt(0).realValue, double(14.7f));
-    QCOMPARE(sink.entries().at(1).job.resultAt(0).realValue, double(13.1f));
+    QVERIFY(sink.entries().at(0).job.resultAt(0).realValue == 14.7);
+    QVERIFY(sink.entries().at(1).job.resultAt(0).realValue == 13.1);
     QCOMPARE(sink.count(), 2);
 }
 

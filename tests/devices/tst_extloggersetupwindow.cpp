@@ -396,7 +396,8 @@ void TestExtLoggerSetupWindow::aemConnect()
     QCOMPARE(host.windows.size(), 1);
     PlotWindow *w = host.windows.first();
     QVERIFY(w->isVisible());
-    QCOMPARE(w->job().ecuName, std::string("AEM"));
+    // The job its readings carry: the logger takes them as the window's.
+    QCOMPARE(w->job().ecuName, std::string());
     QCOMPARE(QString::fromStdString(w->job().jobName), names.at(0));
     QCOMPARE(w->windowTitle(), device == "AEM Boost" ? QString("Boost") : QString("AEM air/fuel ratio"));
     QExtRunnerThread *reader = ExtSourceManager::instance()->extRunner(names.at(0));
@@ -486,7 +487,7 @@ void TestExtLoggerSetupWindow::widebandSourcesTakePortAndBaud()
         auto *source = manager->findChild<Q14Point7Thread *>();
         QVERIFY(source);
         QCOMPARE(manager->last14Point7(), source);
-        QCOMPARE(w->job().ecuName, std::string("14P7"));
+        QCOMPARE(w->job().ecuName, std::string());
         QCOMPARE(w->job().jobName, std::string("14POINT7"));
         settings = source->serialSettings();
     } else {
@@ -520,7 +521,7 @@ void TestExtLoggerSetupWindow::fourteenPoint7ThroughMainWindow()
     PlotWindow *plot = main.plotWindows().first();
     QCOMPARE(plot->windowTitle(), QString("14point7"));
     QTRY_COMPARE_WITH_TIMEOUT(shownValue(*plot, "AFR"), QString("14.650"), 10000);
-    QCOMPARE(shownValue(*plot, "BOOST"), QString::number(double(float(51 * 0.28431 - 14.5)), 'f', 3));
+    QCOMPARE(shownValue(*plot, "BOOST"), QString("-0.000"));
     QCOMPARE(shownResult(*plot, "AFR").realValue, 14.65002);
     QCOMPARE(dev.baudRate(), 14400);
     Q14Point7Thread *source = ExtSourceManager::instance()->last14Point7();
@@ -801,24 +802,23 @@ void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew_data()
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("newUnit");
     QTest::addColumn<double>("newValue");
-    QTest::addColumn<bool>("logged"); // the log files checked as well
     // The raw 411 of TXb's second input: 36.3 degC as TEMP (-40..150),
     // 0.607 bar as PRESSURE (-1..3).
     QTest::newRow("Innovate input TEMP to PRESSURE")
         << "Innovate Serial" << QByteArray("TXb_2") << "config/InputConfigs.xml" << txbConfig("TEMP")
         << txbConfig("PRESSURE") << "TXb_TEMP_2" << "degC" << 190.0 / 1023.0 * 411 - 40 << "TXb_PRESSURE_2"
-        << "bar" << 4.0 / 1023.0 * 411 - 1 << true;
+        << "bar" << 4.0 / 1023.0 * 411 - 1;
     // The unit converter's degF for the same input: its name stays.
     QTest::newRow("Innovate input degC to degF")
         << "Innovate Serial" << QByteArray("TXb_2") << "config/InputConfigs.xml" << txbConfig("TEMP")
         << txbConfig("TEMP", 1) << "TXb_TEMP_2" << "degC" << 190.0 / 1023.0 * 411 - 40 << "TXb_TEMP_2"
-        << "degF" << (190.0 / 1023.0 * 411 - 40) * 9 / 5 + 32 << true;
+        << "degF" << (190.0 / 1023.0 * 411 - 40) * 9 / 5 + 32;
     // A PLX sensor given another unit keeps its name: its raw 96 is
     // lambda 0.936, then 13.76 AFR.
     QTest::newRow("PLX unit Lambda to AFR")
         << "PLX Real-Time" << QByteArray("STAT_AFR_0") << "config/PLXSensorsConfig.xml" << plxUnit(0)
         << plxUnit(1) << "Wideband air/fuel #0" << "Lambda" << (96 / 3.75 + 68) / 100 << "Wideband air/fuel #0"
-        << "AFR gasoline" << (96 / 2.55 + 100) / 10 << false;
+        << "AFR gasoline" << (96 / 2.55 + 100) / 10;
 }
 
 // A source whose result changes function or unit while it runs, plotted,
@@ -841,7 +841,6 @@ void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew()
     QFETCH(QString, newName);
     QFETCH(QString, newUnit);
     QFETCH(double, newValue);
-    QFETCH(bool, logged);
     const char *name = result.constData();
     WorkDir wd;
     InnovateTestFiles::installDemo(wd);
@@ -893,8 +892,7 @@ void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew()
     QCOMPARE(dial->gaugeDef().title, oldName);
     QCOMPARE(dial->gaugeDef().unit, oldUnit);
     QTRY_VERIFY(dial->gauge()->hasValue() && qAbs(dial->gauge()->value() - oldValue) < 1e-3);
-    if (logged)
-        QTRY_VERIFY_WITH_TIMEOUT(loggedColumn(files.at(0).at(0).toString(), oldName).size() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(loggedColumn(files.at(0).at(0).toString(), oldName).size() >= 3, 10000);
 
     // Changed by hand while it runs.
     wd.write(file, after);
@@ -902,10 +900,8 @@ void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew()
     QTRY_VERIFY_WITH_TIMEOUT(plotCurves(*plot, name).size() == 2
                                  && plotCurves(*plot, name).last()->curveData()->pointCount() >= 3,
                              10000);
-    if (logged) {
-        QTRY_COMPARE(files.count(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(loggedColumn(files.at(1).at(0).toString(), newName).size() >= 3, 10000);
-    }
+    QTRY_COMPARE(files.count(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(loggedColumn(files.at(1).at(0).toString(), newName).size() >= 3, 10000);
     QTRY_VERIFY(qAbs(dial->gauge()->value() - newValue) < 1e-3);
     QTest::mouseClick(logger->findChild<QPushButton *>("btnExec"), Qt::LeftButton);
     QTRY_VERIFY(!logger->isLogging());
@@ -943,8 +939,6 @@ void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew()
 
     // The first file ends with the old values, the second starts with the
     // new: no file holds both.
-    if (!logged)
-        return;
     const QStringList oldCells = loggedColumn(files.at(0).at(0).toString(), oldName);
     QVERIFY(!oldCells.isEmpty());
     QCOMPARE(cellsOtherThan(oldCells, oldValue), QStringList());

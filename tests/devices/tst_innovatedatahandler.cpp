@@ -6,6 +6,7 @@
 // lost while streaming; the configuration file broken and repaired while
 // packets come.
 #include "cputime.h"
+#include "exactnumber.h"
 #include "extsourcemanager.h"
 #include "globaljobreceiver.h"
 #include "innovatedatahandler.h"
@@ -139,18 +140,19 @@ void TestInnovateDataHandler::lambda_data()
 {
     QTest::addColumn<int>("function");
     QTest::addColumn<int>("raw");
-    QTest::addColumn<double>("value");
-    QTest::newRow("lambda 1.0, AFR") << 0 << 500 << 14.7;
-    QTest::newRow("function 1: times ten") << 1 << 500 << 147.0;
-    QTest::newRow("lean") << 0 << 700 << 17.64;
-    QTest::newRow("clamped at 200") << 1 << 1000 << 200.0;
+    QTest::addColumn<QString>("value");
+    QTest::newRow("lambda 1.0, AFR") << 0 << 500 << "14.7";
+    QTest::newRow("function 1: times ten") << 1 << 500 << "147";
+    QTest::newRow("lean") << 0 << 700 << "17.64";
+    QTest::newRow("rich") << 0 << 480 << "14.406";
+    QTest::newRow("clamped at 200") << 1 << 1000 << "200";
 }
 
 void TestInnovateDataHandler::lambda()
 {
     QFETCH(int, function);
     QFETCH(int, raw);
-    QFETCH(double, value);
+    QFETCH(QString, value);
     WorkDir wd;
     installOwn(wd);
     Fed fed(QList<MtsChain::Device>{{"W", "WB01"}});
@@ -161,7 +163,8 @@ void TestInnovateDataHandler::lambda()
     QCOMPARE(r.displayName, std::string("W_LAMBDA_1"));
     QCOMPARE(r.typeName, std::string("real"));
     QCOMPARE(r.format, 8);
-    QCOMPARE(float(r.realValue), float(value));
+    // With the digits the chain gave: 14.7, not the single 14.699999809...
+    QCOMPARE(ExactNumber::of(r.realValue), value);
     // No unit configured: the definition's.
     QCOMPARE(r.unit, std::string("AFR"));
 }

@@ -3,6 +3,7 @@
 // function, a connection error that stops the source once with one failed
 // job, the SDK missing altogether, its configuration file broken and
 // repaired while it runs, and an input given another function while it runs.
+#include "exactnumber.h"
 #include "innovatemtssdkhandler.h"
 #include "innovatestandin.h"
 #include "innovatetestfiles.h"
@@ -36,13 +37,14 @@ QByteArray script(const QStringList &inputs, const QString &ports = R"("MTS-1")"
         .toUtf8();
 }
 
-// "name=value" per result, "name" alone for one without a value.
+// "name=value" per result, "name" alone for one without a value; the value
+// with every digit it has (14.7, not the single 14.699999809265137).
 QStringList shown(const CJob &job)
 {
     QStringList list;
     for (const CJobResult &r : job.results) {
         const QString name = QString::fromStdString(r.name);
-        list << (r.textValue[0] ? name + "=" + QString::number(r.realValue) : name);
+        list << (r.textValue[0] ? name + "=" + ExactNumber::of(r.realValue) : name);
     }
     return list;
 }

@@ -232,7 +232,7 @@ void TestInnovateTesterWindow::readsAChainOnAPort()
     QVERIFY(out.contains("--> CE\n"));
     QVERIFY(out.contains("devCount:3\nLM-2\nAUX4\nGAUGE\ndevCount:3"));
     QVERIFY(out.contains("devCount:3\nLM-2\nAUX4\nZZZZ"));
-    QVERIFY2(out.contains("LM-2_LAMBDA_VALUE=14.6937\nAUX4_TEMP_VALUE=150\nAUX4_PRESSURE_VALUE=-1\n"
+    QVERIFY2(out.contains("LM-2_LAMBDA_VALUE=14.6938\nAUX4_TEMP_VALUE=150\nAUX4_PRESSURE_VALUE=-1\n"
                           "AUX4_RPM_VALUE=5000\nAUX4_SPEED_VALUE=0\nFunc:9raw value:700"),
              qPrintable(out));
     // Hex bytes go out as typed.

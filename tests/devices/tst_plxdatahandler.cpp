@@ -62,7 +62,7 @@ private slots:
     void configurationDeletedRightAfterItsWrite();
     void unitChangeAppliesFromNextFrame();
     void brokenConfigurationKeepsTheUnits();
-    void pseudoJobAndDefaults();
+    void defaults();
 };
 
 void TestPlxDataHandler::decodesRecords_data()
@@ -117,6 +117,10 @@ void TestPlxDataHandler::conversionTable_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<int>("raw");
     QTest::addColumn<double>("value");
+    // The value as it reads: 96 in lambda is 0.936, 96 x 19.55 RPM 1876.8.
+    QTest::newRow("lambda") << 0 << 0 << 96 << 0.936;
+    QTest::newRow("engine speed") << 6 << 0 << 96 << 1876.8;
+    QTest::newRow("vacuum mmHg 7") << 3 << 1 << 7 << -776.01;
     QTest::newRow("afr diesel") << 0 << 2 << 258 << 20.0;
     QTest::newRow("afr methanol") << 0 << 3 << 0 << 4.35;
     QTest::newRow("afr ethanol") << 0 << 4 << 0 << 6.17;
@@ -163,7 +167,8 @@ void TestPlxDataHandler::conversionTable()
     QFETCH(int, raw);
     QFETCH(double, value);
     const double got = PLXDataHandler::convertValue(address, unit, raw);
-    QVERIFY2(qAbs(got - value) < 1e-9, qPrintable(QString::number(got, 'g', 17)));
+    // Exactly: the double nearest the value.
+    QVERIFY2(got == value, qPrintable(QString::number(got, 'g', 17)));
 }
 
 void TestPlxDataHandler::framesAcrossReads()
@@ -297,11 +302,11 @@ void TestPlxDataHandler::deletedConfigurationIsWrittenAgain()
     CJob job = decode(handler, PlxStream::frame({{0, 0, 96}, {6, 0, 1}, {0, 0, 96}}), &valid);
     QVERIFY(valid);
     QVERIFY(!handler.isConfigMissing());
-    // Each sensor once, in unit 0; this frame was read before the file
-    // came back, in unit 0 as well.
+    // Each sensor once, in unit 0; the frame that wrote the file is read
+    // in its units already, so that no unit appears only with the next one.
     QCOMPARE(PlxTestFiles::stored(), (QStringList{"0/0/0", "6/0/0"}));
     QCOMPARE(job.resultAt(0).realValue, 0.936);
-    QCOMPARE(job.resultAt(0).unit, std::string());
+    QCOMPARE(job.resultAt(0).unit, std::string("Lambda"));
 
     // Gone again: the sensors seen before come back with the new one, once.
     // The watcher is armed again from the event loop.
@@ -311,7 +316,7 @@ void TestPlxDataHandler::deletedConfigurationIsWrittenAgain()
     job = decode(handler, PlxStream::frame({{4, 1, 5}, {0, 0, 96}}), &valid);
     QVERIFY(valid);
     QCOMPARE(PlxTestFiles::stored(), (QStringList{"0/0/0", "6/0/0", "4/1/0"}));
-    // From the next frame on, the new file's unit names apply.
+    QCOMPARE(job.resultAt(1).unit, std::string("Lambda"));
     job = decode(handler, PlxStream::frame({{0, 0, 96}}), &valid);
     QCOMPARE(job.resultAt(0).unit, std::string("Lambda"));
 }
@@ -406,15 +411,9 @@ void TestPlxDataHandler::brokenConfigurationKeepsTheUnits()
     QCOMPARE(notices.last().first().toString(), QString());
 }
 
-void TestPlxDataHandler::pseudoJobAndDefaults()
+void TestPlxDataHandler::defaults()
 {
     WorkDir wd;
-    CJob job("X", "Y");
-    job.errorText = "old";
-    PLXDataHandler::fillJob(job);
-    QCOMPARE(job.ecuName, std::string("PLX"));
-    QCOMPARE(job.jobName, std::string("PLX_SERIAL_REALTIME"));
-    QCOMPARE(job.jobTitle, std::string("PLX real-time"));
     PLXDataHandler handler;
     QVERIFY(handler.isConfigMissing());
     QCOMPARE(handler.serialSettings().baudRate, 19200);

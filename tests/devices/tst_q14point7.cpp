@@ -114,9 +114,9 @@ void TestQ14Point7::decoding_data()
     QTest::addColumn<double>("afr");
     const double lambda57 = 2.692e-05 * 57 * 57 - 0.006872 * 57 + 0.9966;
     QTest::newRow("boost 0, x 0") << 0.0f << 0 << QByteArray() << -14.5 << 14.65002;
-    QTest::newRow("boost 255") << 0.0f << 255 << QByteArray() << double(57.99905f) << 14.65002;
+    QTest::newRow("boost 255") << 0.0f << 255 << QByteArray() << 57.99905 << 14.65002;
     QTest::newRow("factor 14.6") << 0.0f << 51 << QByteArray("[14point7]\nlambda2afr=14.6\n")
-                                 << double(float(51 * 0.28431 - 14.5)) << 0.9966 * 14.6;
+                                 << -0.00019 << 0.9966 * 14.6;
     QTest::newRow("x -100 is -57") << -100.0f << 0 << QByteArray() << -14.5 << lambda57 * 14.7;
     QTest::newRow("x -57") << -57.0f << 0 << QByteArray() << -14.5 << lambda57 * 14.7;
     const double lean = (1 + 0.209 / 3) / (1 - 4.76 * 0.209) * 14.7;
@@ -166,7 +166,9 @@ void TestQ14Point7::decoding()
     QCOMPARE(b.displayName, std::string("BOOST"));
     QCOMPARE(b.typeName, std::string("real"));
     QCOMPARE(b.format, 8);
-    QCOMPARE(b.realValue, boost);
+    // The value as it reads (-0.00019 for byte 51), not with the single
+    // precision's digits: compared exactly.
+    QVERIFY2(b.realValue == boost, qPrintable(QString::number(b.realValue, 'g', 17)));
     QCOMPARE(b.getTextValue(), printfE(boost));
     const CJobResult &a = job.results.at(2);
     QCOMPARE(a.name, std::string("AFR"));
@@ -279,7 +281,7 @@ void TestQ14Point7::requestsInOrderWithPause()
     const CJob job = ex.sink.last();
     QCOMPARE(ex.sink.count(), ex.jobsOk());
     QVERIFY(qFuzzyCompare(result(job, "AFR")->realValue, 14.65002));
-    QCOMPARE(result(job, "BOOST")->realValue, double(float(51 * 0.28431 - 14.5)));
+    QCOMPARE(result(job, "BOOST")->realValue, -0.00019);
 }
 
 void TestQ14Point7::splitMessageWaitsForTheRest()

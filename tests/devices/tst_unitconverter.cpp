@@ -1,5 +1,6 @@
 // The units of sensor inputs: codes, the units offered per measurement
-// type, and every supported conversion with its single-precision constants.
+// type, and every supported conversion, in double precision: a value keeps
+// the digits it has.
 #include "unitconverter.h"
 
 #include <QtTest>
@@ -17,31 +18,34 @@ void TestUnitConverter::convert_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::addColumn<float>("value");
+    QTest::addColumn<double>("value");
     QTest::addColumn<double>("expected");
-    QTest::newRow("degC degF") << 0 << 1 << 100.0f << 211.99999523162842;
-    QTest::newRow("degC degF 0") << 0 << 1 << 0.0f << 32.0;
-    QTest::newRow("bar kPa") << 2 << 9 << 1.5f << 150.0;
-    QTest::newRow("bar PSI") << 2 << 3 << 2.0f << 2 * 14.5037738007;
-    QTest::newRow("bar inHG") << 2 << 4 << 1.0f << 29.52998307099999;
-    QTest::newRow("PSI kPa") << 3 << 9 << 1.0f << 6.894757;
-    QTest::newRow("RPM Hz") << 6 << 5 << 6000.0f << 6000 * 0.0166666666666667;
-    QTest::newRow("km/h mph") << 7 << 8 << 100.0f << 62.13712;
-    QTest::newRow("kPa PSI") << 9 << 3 << 100.0f << 100 / double(6.8947573f);
-    QTest::newRow("kPa bar") << 9 << 2 << 250.0f << 250 * double(0.01f);
-    QTest::newRow("a tenth in single precision") << 2 << 9 << 0.1f << double(0.1f) * 100;
-    QTest::newRow("degF degC") << 1 << 0 << 50.0f << -999.0;
-    QTest::newRow("PSI bar") << 3 << 2 << 1.0f << -999.0;
-    QTest::newRow("PSI PSI") << 3 << 3 << 1.0f << -999.0;
-    QTest::newRow("mph km/h") << 8 << 7 << 1.0f << -999.0;
-    QTest::newRow("no unit") << -999 << 0 << 1.0f << -999.0;
+    QTest::newRow("degC degF") << 0 << 1 << 100.0 << 212.0;
+    QTest::newRow("degC degF 0") << 0 << 1 << 0.0 << 32.0;
+    QTest::newRow("degC degF 36.5") << 0 << 1 << 36.5 << 97.7;
+    QTest::newRow("bar kPa") << 2 << 9 << 1.5 << 150.0;
+    QTest::newRow("bar PSI") << 2 << 3 << 2.0 << 2 * 14.5037738007;
+    QTest::newRow("bar inHG") << 2 << 4 << 1.0 << 29.52998307099999;
+    QTest::newRow("PSI kPa") << 3 << 9 << 1.0 << 6.894757;
+    QTest::newRow("RPM Hz") << 6 << 5 << 6000.0 << 100.0;
+    QTest::newRow("RPM Hz 1234.5") << 6 << 5 << 1234.5 << 20.575;
+    QTest::newRow("km/h mph") << 7 << 8 << 100.0 << 62.13712;
+    QTest::newRow("kPa PSI") << 9 << 3 << 100.0 << 100 / 6.8947573;
+    QTest::newRow("kPa bar") << 9 << 2 << 250.0 << 2.5;
+    QTest::newRow("kPa bar 101.3") << 9 << 2 << 101.3 << 1.013;
+    QTest::newRow("a tenth") << 2 << 9 << 0.1 << 10.0;
+    QTest::newRow("degF degC") << 1 << 0 << 50.0 << -999.0;
+    QTest::newRow("PSI bar") << 3 << 2 << 1.0 << -999.0;
+    QTest::newRow("PSI PSI") << 3 << 3 << 1.0 << -999.0;
+    QTest::newRow("mph km/h") << 8 << 7 << 1.0 << -999.0;
+    QTest::newRow("no unit") << -999 << 0 << 1.0 << -999.0;
 }
 
 void TestUnitConverter::convert()
 {
     QFETCH(int, from);
     QFETCH(int, to);
-    QFETCH(float, value);
+    QFETCH(double, value);
     QFETCH(double, expected);
     UnitConverter converter;
     const double got = converter.convert(from, to, &value);

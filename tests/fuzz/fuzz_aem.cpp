@@ -3,13 +3,15 @@
 // handler only when it ended with "\r" and its start was seen (after the
 // first "\r"), without "\n", at most 1024 bytes; it gives a job exactly
 // when its first field is a finite number (which has a digit: blanks are
-// none), and then that value and its hex in at most 1022 digits.
+// none), and then that value, read as a double (every digit the gauge
+// sent), and its hex in at most 1022 digits.
 #include "aemdatahandler.h"
 #include "extlinecollector.h"
 #include "extsourceresult.h"
 #include "fuzzworkdir.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -76,6 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const int tab = line.indexOf('\t');
             const QByteArray first = tab < 0 ? line : line.left(tab);
             if (std::none_of(first.cbegin(), first.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+                std::abort();
+            // The double the field reads as, not a single's neighbour of it.
+            QByteArray field = first.trimmed();
+            if (field.startsWith('+'))
+                field.remove(0, 1);
+            double exact = 0.0;
+            if (std::from_chars(field.constData(), field.constData() + field.size(), exact).ec != std::errc()
+                || exact != value)
                 std::abort();
             if (job.getResultCount() != 2 || !std::isfinite(job.resultAt(0).realValue)
                 || job.resultAt(0).realValue != value

@@ -1,0 +1,1 @@
+kelvo_test(NAME tst_devicelogging SOURCES tst_devicelogging.cpp LABELS gui serial)

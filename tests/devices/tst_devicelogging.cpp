@@ -1,0 +1,594 @@
+// Every kind of external source logged through the Data Logger window as a
+// user does it: the device streams a steady reading on a pseudo-terminal
+// (the LM-2 and the MTS SDK answer from the Innovate stand-in), External
+// source connects it, "Mark all" ticks its results, "Data Log" opens the
+// logger, "Start datalog", a few lines, Stop. Alone, the log holds the
+// device's readings in its columns. Beside MSV70's "Measurement values",
+// every other source and a TechEdge controller (whose frames are not
+// decoded), each reading fills its own column in the lines of its own job,
+// and PlayBack replays the log with its readings as they were written.
+// Logs written while the plot windows of AEM, PLX and 14Point7 named an
+// ECU ("AEM", "PLX", "14P7" in the side file) still replay. An AEM line
+// "14.7" stays 14.7 in the plot table, the export, the log and PlayBack.
+#include "basicgauge.h"
+#include "csvlogwriter.h"
+#include "customqwtcurve.h"
+#include "customqwtcurvedata.h"
+#include "datalogger.h"
+#include "demosession.h"
+#include "exactnumber.h"
+#include "extloggersetupwindow.h"
+#include "fourteenpoint7controller.h"
+#include "gaugecontainer.h"
+#include "gaugewidget.h"
+#include "innovatetestfiles.h"
+#include "loggingwindow.h"
+#include "mainwindow.h"
+#include "mdiarea.h"
+#include "mtschain.h"
+#include "playbacktester.h"
+#include "plotwidget.h"
+#include "plotwidgetcontainer.h"
+#include "plotwindow.h"
+#include "plxstream.h"
+#include "ptydevice.h"
+#include "ptyresponder.h"
+#include "resulttablemodel.h"
+#include "resulttableview.h"
+#include "slcanadapter.h"
+#include "workdir.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// A kind of source as the user connects it, and the steady reading it
+// sends: the column (its title in the header) and the text of its cells.
+struct Kind
+{
+    QString device;
+    QString job;
+    QString column;
+    QString cell;
+};
+
+const QList<Kind> &kinds()
+{
+    static const QList<Kind> list = {
+        {"AEM Air/Fuel Ratio", "AEM_AFR", "Air/fuel ratio", "14.7"},
+        {"AEM Boost", "AEM_BOOST", "AEM Boost", "15.3"},
+        {"PLX Real-Time", "PLX_SERIAL_REALTIME", "Engine speed #0", "1876.8"},
+        {"14point7 SLC PP2", "14POINT7", "AFR", "14.65002"},
+        {"Innovate Serial", "INNOVATE", "LM-2_LAMBDA_1", "14.7"},
+        {"Innovate USB", "INNOVATE_USB", "LM-2_LAMBDA_1", "14.7"},
+        {"Innovate MTS", "MTS", "LM-2 AFR", "14.7"},
+        {"USBTin CAN adapter", "CAN", "RPM", "16"},
+    };
+    return list;
+}
+
+Kind kindOf(const QString &device)
+{
+    for (const Kind &k : kinds())
+        if (k.device == device)
+            return k;
+    return Kind();
+}
+
+// The LM-2 of the Innovate chains: one lambda record, 14.7 AFR.
+QByteArray lambdaPacket()
+{
+    return MtsChain::dataPacket(MtsChain::lambda(0, 147, 500));
+}
+
+// The stand-in's script: an LM-2 on USB and an MTS port, both at 14.7.
+QByteArray innovateScript()
+{
+    const QList<MtsChain::Device> lm2{{"LM-2", "LM-2"}};
+    return "{\"lm2\": {\"ce\": \"" + MtsChain::namesReply(lm2).toHex() + "\", \"f3\": \""
+           + MtsChain::typesReply(lm2).toHex() + "\", \"intervalMs\": 40, \"data\": [\"" + lambdaPacket().toHex()
+           + "\"]},"
+             " \"mts\": {\"ports\": [\"MTS-1\"], \"connect\": {\"result\": 0}, \"intervalMs\": 50, \"inputs\": ["
+             "{\"InputName\": \"LM-2 AFR\", \"InputUnit\": \"AFR\", \"InputDeviceName\": \"LM-2\", "
+             "\"InputType\": 1, \"InputFunction\": 0, \"InputDeviceType\": 1, \"InputDeviceChannel\": 0, "
+             "\"InputAFRMultiplier\": 14.7, \"InputMinValue\": 7.35, \"InputMaxValue\": 22.39, "
+             "\"InputMinVolt\": 0, \"InputMaxVolt\": 5, \"samples\": [500]}]}}";
+}
+
+// The CAN frames of an engine at 16 RPM, time-stamped 20 ms apart.
+QList<QByteArray> canFrames()
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < 100; ++i)
+        lines << SlcanAdapter::frameLine(0x0AA, QByteArray::fromHex("000000644000"), i * 20);
+    return lines;
+}
+
+// One device streaming its steady reading, on a pseudo-terminal of its own.
+class Device
+{
+public:
+    // aemLine: what an AEM gauge sends in place of its steady line.
+    Device(const QString &device, const WorkDir &wd, const QByteArray &aemLine = QByteArray())
+        : name(device)
+    {
+        if (device.startsWith("AEM")) {
+            QByteArray line = device.endsWith("Boost") ? QByteArray("15.3\r\n") : QByteArray("14.7\t1\r\n");
+            if (!aemLine.isEmpty())
+                line = aemLine;
+            player = std::make_unique<PtyResponder>(dev);
+            player->play(line, 64, 40);
+        } else if (device.startsWith("PLX")) {
+            player = std::make_unique<PtyResponder>(dev);
+            player->play(PlxStream::frame({{6, 0, 96}}), 7, 40);
+        } else if (device.startsWith("14point7")) {
+            slc = std::make_unique<FourteenPoint7Controller>(dev);
+            slc->setReading(0.0f, 51);
+            slc->start();
+        } else if (device == "Innovate Serial") {
+            chain = std::make_unique<MtsChain>(dev);
+            chain->setDevices({{"LM-2", "LM-2"}});
+            chain->setData({lambdaPacket()});
+            chain->setIntervalMs(40);
+            chain->start();
+        } else if (device.startsWith("USBTin")) {
+            can = std::make_unique<SlcanAdapter>(dev);
+            can->stream(canFrames(), 20, true);
+            can->start();
+        } else if (device == "Innovate USB" || device == "Innovate MTS") {
+            wd.write("innovate/innovate.json", innovateScript());
+        }
+        if (player)
+            player->start();
+    }
+
+    QString port() const
+    {
+        if (name == "Innovate USB")
+            return QString();
+        return name == "Innovate MTS" ? QStringLiteral("MTS-1") : dev.slavePath();
+    }
+
+    QString baud() const
+    {
+        if (name.startsWith("14point7"))
+            return QStringLiteral("14400");
+        return name.startsWith("Innovate") || name.startsWith("TechEdge") ? QStringLiteral("19200")
+                                                                         : QStringLiteral("9600");
+    }
+
+private:
+    QString name;
+    PtyDevice dev;
+    std::unique_ptr<PtyResponder> player;
+    std::unique_ptr<FourteenPoint7Controller> slc;
+    std::unique_ptr<MtsChain> chain;
+    std::unique_ptr<SlcanAdapter> can;
+};
+
+template <typename T> T *subWindowOf(MainWindow &w)
+{
+    T *found = nullptr;
+    for (QMdiSubWindow *sub : w.mdi()->subWindowList())
+        if (auto *t = qobject_cast<T *>(sub->widget()))
+            found = t;
+    return found;
+}
+
+// External source, the device, its port and baud rate, Connect: the plot
+// window it opened.
+PlotWindow *connectDevice(MainWindow &w, const QString &device, const Device &rig)
+{
+    const int before = w.plotWindows().size();
+    w.findChild<QAction *>("actionExternal_source")->trigger();
+    ExtLoggerSetupWindow *setup = subWindowOf<ExtLoggerSetupWindow>(w);
+    if (!setup)
+        return nullptr;
+    auto *devices = setup->findChild<QComboBox *>("comboBox");
+    devices->setCurrentIndex(devices->findText(device));
+    setup->findChild<QComboBox *>("cmbComPort")->setEditText(rig.port());
+    auto *baud = setup->findChild<QComboBox *>("cmbBaudRate");
+    baud->setCurrentIndex(baud->findText(rig.baud()));
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    setup->parentWidget()->close();
+    const QList<PlotWindow *> windows = w.plotWindows();
+    return windows.size() > before ? windows.last() : nullptr;
+}
+
+// The plot window of the job (as its readings name it).
+PlotWindow *plotOf(MainWindow &w, const QString &job)
+{
+    for (PlotWindow *p : w.plotWindows())
+        if (QString::fromLatin1(p->job().jobName.c_str()) == job)
+            return p;
+    return nullptr;
+}
+
+// "Mark all" once the window's table has its results; true when the
+// result of that display name is plotted then.
+bool markAll(PlotWindow *plot, const QString &column)
+{
+    if (!plot)
+        return false;
+    ResultTableModel *model = plot->findChild<ResultTableView *>("tableView")->tableModel();
+    if (!QTest::qWaitFor([model] { return model->rowCount() > 0; }, 20000))
+        return false;
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnMarkAll"), Qt::LeftButton);
+    return QTest::qWaitFor(
+        [&] {
+            for (PlotWidgetContainer *c : plot->plotWidgets()) {
+                const CustomQwtCurve *curve = c->plotWidget()->curveAt(0);
+                // The column's title: the display name, else the name.
+                if (curve && DataLogger::columnTitle(*curve->resultPair()) == column)
+                    return true;
+            }
+            return false;
+        },
+        20000);
+}
+
+// A log as its header, its side file and its lines tell it.
+struct Log
+{
+    QString file;
+    QStringList titles;           // per column, after "time"
+    QStringList jobs;             // the side file's job name per column
+    QList<QStringList> rows;      // cells after the time, per line
+
+    bool read(const QString &path)
+    {
+        file = path;
+        QFile csv(path);
+        if (!csv.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        titles.clear();
+        rows.clear();
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString line = QString::fromLatin1(lines.at(i)).remove('\r');
+            if (line.isEmpty())
+                continue;
+            QStringList cells = line.split(',');
+            cells.removeFirst();
+            if (i == 0)
+                titles = cells;
+            else
+                rows << cells;
+        }
+        jobs.clear();
+        QFile info(path + ".info");
+        QDomDocument doc;
+        if (!info.open(QIODevice::ReadOnly) || !doc.setContent(&info))
+            return false;
+        const QDomNodeList columns = doc.elementsByTagName("column");
+        for (int i = 0; i < columns.count(); ++i)
+            jobs << columns.at(i).firstChildElement("jobname").text();
+        return jobs.size() == titles.size();
+    }
+
+    // The column of that job and title, -1 when there is none.
+    int column(const QString &job, const QString &title) const
+    {
+        for (int c = 0; c < titles.size(); ++c)
+            if (titles.at(c) == title && jobs.at(c) == job)
+                return c;
+        return -1;
+    }
+
+    // The lines whose cell of the column is filled.
+    QList<int> filled(int c) const
+    {
+        QList<int> lines;
+        for (int r = 0; r < rows.size(); ++r)
+            if (c >= 0 && c < rows.at(r).size() && !rows.at(r).at(c).isEmpty())
+                lines << r;
+        return lines;
+    }
+};
+
+// Start datalog, until every column listed has filled cells in the file
+// (read while it is written), Stop. The file is the one being written: a
+// column whose unit changes starts a new file.
+bool logUntilFilled(LoggingWindow *lw, const QList<QPair<QString, QString>> &columns, int cellsEach, Log &log)
+{
+    auto *button = lw->findChild<QPushButton *>("btnExec");
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return lw->isLogging(); }, 10000))
+        return false;
+    const bool filled = QTest::qWaitFor(
+        [&] {
+            if (!log.read(lw->dataLogger()->fileName()))
+                return false;
+            for (const auto &c : columns)
+                if (log.filled(log.column(c.first, c.second)).size() < cellsEach)
+                    return false;
+            return true;
+        },
+        30000);
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return !lw->isLogging(); }, 10000))
+        return false;
+    return log.read(lw->dataLogger()->fileName()) && filled;
+}
+
+// Tools > PlayBack, the log, Open: the window once its views are up, or
+// null when they do not come.
+PlayBackTester *openInPlayBack(MainWindow &w, const QString &file)
+{
+    w.findChild<QAction *>("actionPlayBackTester")->trigger();
+    PlayBackTester *tester = subWindowOf<PlayBackTester>(w);
+    if (!tester)
+        return nullptr;
+    auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
+    files->setCurrentIndex(files->findText(QFileInfo(file).fileName()));
+    if (files->currentIndex() < 0)
+        return nullptr;
+    tester->findChild<QPushButton *>("pushButton_5")->click();
+    return QTest::qWaitFor([tester] { return tester->gaugeScreen() != nullptr; }, 30000) ? tester : nullptr;
+}
+
+// The scroll bar on the row: its text shows the job and result's line
+// (with the job's name after the result's where two columns share it)
+// followed by the value, as PlayBack writes them.
+bool playBackShows(PlayBackTester *tester, int row, const QString &jobAndResult, const QString &value)
+{
+    tester->findChild<QScrollBar *>("horizontalScrollBar")->setValue(row);
+    auto *text = tester->findChild<QTextEdit *>("textEdit");
+    const auto shown = [&] {
+        const QStringList lines = text->toPlainText().split('\n');
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            if ((lines.at(i) == jobAndResult || lines.at(i).startsWith(jobAndResult + " ("))
+                && lines.at(i + 1) == value)
+                return true;
+        return false;
+    };
+    const bool ok = QTest::qWaitFor(shown, 30000);
+    if (!ok)
+        qWarning("row %d shows: %s", row, qPrintable(text->toPlainText()));
+    return ok;
+}
+} // namespace
+
+class TestDeviceLogging : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aloneInItsOwnColumns_data();
+    void aloneInItsOwnColumns();
+    void everySourceBesideAnEcuJob();
+    void logsNamingTheDevicesAsEcusReplay();
+    void aemReadingKeepsItsDigits_data();
+    void aemReadingKeepsItsDigits();
+};
+
+void TestDeviceLogging::aloneInItsOwnColumns_data()
+{
+    QTest::addColumn<QString>("device");
+    for (const Kind &k : kinds())
+        QTest::newRow(qPrintable(k.device)) << k.device;
+}
+
+void TestDeviceLogging::aloneInItsOwnColumns()
+{
+    QFETCH(QString, device);
+    const Kind kind = kindOf(device);
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    Device rig(device, demo.workDir());
+    PlotWindow *plot = connectDevice(w, device, rig);
+    QVERIFY(plot);
+    // The window's job is the one its readings carry.
+    QCOMPARE(QString::fromLatin1(plot->job().jobName.c_str()), kind.job);
+    QVERIFY(markAll(plot, kind.column));
+
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    QTRY_VERIFY(lw->findChild<QListWidget *>("listResultNames")->count() > 0);
+    Log log;
+    QVERIFY2(logUntilFilled(lw, {{kind.job, kind.column}}, 3, log),
+             qPrintable(QString("%1: %2 lines").arg(log.file).arg(log.rows.size())));
+    QTRY_COMPARE(lw->findChild<QLabel *>("labelLinesCount")->text().toInt(), log.rows.size());
+    // Every line is one of its readings, the steady value in its column.
+    const int c = log.column(kind.job, kind.column);
+    QCOMPARE(log.filled(c).size(), log.rows.size());
+    for (const QStringList &row : qAsConst(log.rows))
+        QCOMPARE(row.at(c), kind.cell);
+
+    // Its plot window's Gauges: a dial shows the reading.
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
+    GaugeContainer *screen = subWindowOf<GaugeContainer>(w);
+    QVERIFY(screen);
+    const double reading = kind.cell.toDouble();
+    QVERIFY(QTest::qWaitFor(
+        [screen, reading] {
+            for (GaugeWidget *dial : screen->gauges())
+                if (dial->gauge()->hasValue() && dial->gauge()->value() == reading)
+                    return true;
+            return false;
+        },
+        20000));
+}
+
+void TestDeviceLogging::everySourceBesideAnEcuJob()
+{
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    QVERIFY(demo.chooseJob("MSV70", "Measurement values"));
+    QTRY_VERIFY(!w.plotWindows().isEmpty());
+    QVERIFY(markAll(w.plotWindows().first(), "Engine speed"));
+    std::vector<std::unique_ptr<Device>> rigs;
+    for (const Kind &k : kinds()) {
+        rigs.push_back(std::make_unique<Device>(k.device, demo.workDir()));
+        QVERIFY2(connectDevice(w, k.device, *rigs.back()), qPrintable(k.device));
+    }
+    // A TechEdge controller: its frames are not decoded, it adds no column.
+    rigs.push_back(std::make_unique<Device>("TechEdge WBO2", demo.workDir()));
+    QVERIFY(connectDevice(w, "TechEdge WBO2", *rigs.back()));
+    for (const Kind &k : kinds())
+        QVERIFY2(markAll(plotOf(w, k.job), k.column), qPrintable(k.device));
+
+    QTest::mouseClick(w.plotWindows().first()->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    QList<QPair<QString, QString>> probes{{"MW_SELECT_LESEN_NORM", "Engine speed"}};
+    for (const Kind &k : kinds())
+        probes << qMakePair(k.job, k.column);
+    Log log;
+    QVERIFY2(logUntilFilled(lw, probes, 2, log), qPrintable(log.file));
+
+    // Each reading in its own column, in the lines of its own job: a line
+    // that holds one source's reading holds no other's.
+    for (const auto &probe : qAsConst(probes)) {
+        const int c = log.column(probe.first, probe.second);
+        for (int r : log.filled(c)) {
+            for (const auto &other : qAsConst(probes)) {
+                if (other == probe)
+                    continue;
+                QVERIFY2(log.rows.at(r).at(log.column(other.first, other.second)).isEmpty(),
+                         qPrintable(QString("line %1 holds %2 and %3").arg(r + 1).arg(probe.second, other.second)));
+            }
+        }
+    }
+    for (const Kind &k : kinds()) {
+        const int c = log.column(k.job, k.column);
+        for (int r : log.filled(c))
+            QCOMPARE(log.rows.at(r).at(c), k.cell);
+    }
+
+    // PlayBack replays the log: each source's line shows its reading as
+    // written, and its dial moves.
+    PlayBackTester *tester = openInPlayBack(w, log.file);
+    QVERIFY(tester);
+    for (const Kind &k : kinds())
+        QVERIFY2(playBackShows(tester, log.filled(log.column(k.job, k.column)).first(), k.job + k.column, k.cell),
+                 qPrintable(k.device));
+    bool aemDial = false;
+    for (GaugeWidget *dial : tester->gaugeScreen()->gauges()) {
+        if (dial->resultPair().job.jobName == "AEM_AFR")
+            aemDial = QTest::qWaitFor([dial] { return dial->gauge()->hasValue(); }, 30000)
+                      && dial->gauge()->value() == 14.7;
+    }
+    QVERIFY(aemDial);
+}
+
+void TestDeviceLogging::logsNamingTheDevicesAsEcusReplay()
+{
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    // As the logger wrote them while the plot windows named the ECUs, with
+    // an Innovate column that names none.
+    CsvLogOptions options;
+    options.separator = QLatin1Char(',');
+    options.fill = false;
+    options.prefix = "before_";
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 60000;
+    QString file;
+    {
+        CsvLogWriter writer(options, start);
+        writer.addColumn("AEM", "AEM_AFR", "AEM_AFR_VALUE", "Air/fuel ratio");
+        writer.addColumn("PLX", "PLX_SERIAL_REALTIME", "STAT_RPM_0", "Engine speed #0");
+        writer.addColumn("14P7", "14POINT7", "AFR");
+        writer.addColumn("", "INNOVATE", "LM-2_1", "LM-2_LAMBDA_1");
+        writer.start();
+        for (int i = 0; i < 4; ++i) {
+            writer.write("AEM", "AEM_AFR", start + 100 * i + 10, {{"AEM_AFR_VALUE", "14.7"}});
+            writer.write("PLX", "PLX_SERIAL_REALTIME", start + 100 * i + 20, {{"STAT_RPM_0", "1955"}});
+            writer.write("14P7", "14POINT7", start + 100 * i + 30, {{"AFR", "14.65002"}});
+            writer.write("", "INNOVATE", start + 100 * i + 40, {{"LM-2_1", "14.7"}});
+        }
+        file = writer.stop();
+    }
+    Log log;
+    QVERIFY(log.read(file));
+    QCOMPARE(log.rows.size(), 16);
+
+    PlayBackTester *tester = openInPlayBack(w, file);
+    QVERIFY(tester);
+    QCOMPARE(tester->gaugeScreen()->gauges().size(), 4);
+    QVERIFY(playBackShows(tester, 4, "AEM_AFRAir/fuel ratio", "14.7"));
+    QVERIFY(playBackShows(tester, 5, "PLX_SERIAL_REALTIMEEngine speed #0", "1955"));
+    QVERIFY(playBackShows(tester, 6, "14POINT7AFR", "14.65002"));
+    QVERIFY(playBackShows(tester, 7, "INNOVATELM-2_LAMBDA_1", "14.7"));
+}
+
+void TestDeviceLogging::aemReadingKeepsItsDigits_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("14.7") << QByteArray("14.7\t1\r\n") << "14.7";
+    QTest::newRow("15.3") << QByteArray("15.3\t1\r\n") << "15.3";
+    QTest::newRow("13.9") << QByteArray("13.9\r\n") << "13.9";
+}
+
+// The AEM gauge's line through the plot table, the plot window's export,
+// the Data Logger's log and PlayBack of that log: the number the gauge
+// sent, never its single-precision neighbour (14.699999809265137).
+void TestDeviceLogging::aemReadingKeepsItsDigits()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, value);
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    Device rig("AEM Air/Fuel Ratio", demo.workDir(), line);
+    PlotWindow *plot = connectDevice(w, "AEM Air/Fuel Ratio", rig);
+    QVERIFY(plot);
+    QVERIFY(markAll(plot, "Air/fuel ratio"));
+
+    // The table holds the reading as it came.
+    ResultTableModel *model = plot->findChild<ResultTableView *>("tableView")->tableModel();
+    CJobResult held;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->userData(r, 0).value<CJobResult>().name == "AEM_AFR_VALUE")
+            held = model->userData(r, 0).value<CJobResult>();
+    QCOMPARE(ExactNumber::of(held.realValue), value);
+
+    // Ctrl+S: the curve's points, each the reading.
+    const CustomQwtCurve *curve = plot->plotWidgets().value("AEM_AFR_VALUE")->plotWidget()->curveAt(0);
+    QTRY_VERIFY_WITH_TIMEOUT(curve->curveData()->pointCount() >= 2, 20000);
+    QTest::keyClick(plot, Qt::Key_S, Qt::ControlModifier);
+    const QDir dir(demo.workDir().path());
+    QTRY_COMPARE(dir.entryList({"*AEM_AFR_VALUE.csv"}).size(), 1);
+    const QList<QByteArray> exported = demo.workDir().read(dir.entryList({"*AEM_AFR_VALUE.csv"}).first()).split('\n');
+    QCOMPARE(exported.first(), QByteArray("Time;AEM_AFR_VALUE"));
+    int points = 0;
+    for (const QByteArray &point : exported.mid(1)) {
+        if (point.isEmpty())
+            continue;
+        QCOMPARE(QString::fromLatin1(point.mid(point.indexOf(';') + 1)), value);
+        ++points;
+    }
+    QVERIFY(points >= 2);
+
+    // The log's cells.
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    Log log;
+    QVERIFY2(logUntilFilled(lw, {{"AEM_AFR", "Air/fuel ratio"}}, 3, log), qPrintable(log.file));
+    for (const QStringList &row : qAsConst(log.rows))
+        QCOMPARE(row.at(log.column("AEM_AFR", "Air/fuel ratio")), value);
+
+    // Read back by PlayBack: its first row shows the reading.
+    PlayBackTester *tester = openInPlayBack(w, log.file);
+    QVERIFY(tester);
+    QVERIFY(playBackShows(tester, 0, "AEM_AFRAir/fuel ratio", value));
+}
+
+QTEST_MAIN(TestDeviceLogging)
+#include "tst_devicelogging.moc"
