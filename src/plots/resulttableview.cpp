@@ -1,4 +1,5 @@
 #include "resulttableview.h"
+#include "valuecelldelegate.h"
 
 #include <QHeaderView>
 
@@ -9,6 +10,9 @@ ResultTableView::ResultTableView(QWidget *parent)
     horizontalHeader()->setCascadingSectionResizes(true);
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();
+    // A realtime window repaints its values with every display frame.
+    m_values = new ValueCellDelegate(this);
+    setItemDelegateForColumn(2, m_values);
 }
 
 ResultTableView::~ResultTableView()

@@ -584,18 +584,19 @@ void TestChartsXvfb::closingTheChartLeavesItsSurfaces()
 }
 
 namespace {
-// Where a chart writes its texts, read from what it draws: each text drawn
-// once in the background's colour and once in black, the pixels that differ
-// grouped into the boxes of single texts (pixels at most two apart belong
-// to one text; two texts that close cannot be told apart).
-QList<QRect> textBoxes(const QImage &hidden, const QImage &shown)
+// Where a chart writes its texts, read from what it draws: the chart drawn
+// with one axis's numbers (or the caption) alone and drawn without any text,
+// the pixels that differ grouped into the boxes of single texts (pixels at
+// most two apart belong to one text; two texts that close cannot be told
+// apart).
+QList<QRect> textBoxes(const QImage &without, const QImage &with)
 {
-    const int w = shown.width();
-    const int h = shown.height();
+    const int w = with.width();
+    const int h = with.height();
     QVector<bool> ink(w * h, false);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            ink[y * w + x] = hidden.pixel(x, y) != shown.pixel(x, y);
+            ink[y * w + x] = without.pixel(x, y) != with.pixel(x, y);
     QVector<bool> seen(w * h, false);
     QList<QRect> boxes;
     for (int start = 0; start < w * h; ++start) {
@@ -650,33 +651,52 @@ struct ChartTexts
 
 ChartTexts readTexts(Chart3D *chart)
 {
+    // The surface library draws each text onto a pixmap it leaves
+    // uninitialised, so the anti-aliased edge pixels of every text it draws,
+    // even one in the background's colour, take whatever that memory held and
+    // change from draw to draw (only an allocator that fills new memory, as
+    // the sanitizer's does, makes them repeat). A text not measured is
+    // therefore not drawn at all, and a measured one is compared with a draw
+    // without any text: its noise stays inside its own letters.
     Qwt3D::CoordinateSystem *system = chart->coordinates();
-    const Qwt3D::RGBA background = chart->backgroundRGBAColor();
+    Qwt3D::Plot3D *plot = chart;
+    std::vector<bool> numbered;
+    for (Qwt3D::Axis &axis : system->axes) {
+        numbered.push_back(axis.numbers());
+        axis.setNumbers(false);
+        // The chart shows an axis's caption where it shows its numbers.
+        axis.setLabel(false);
+    }
+    system->setNumberColor(black);
+    chart->setTitleColor(black);
+    plot->setTitle(QString());
     auto draw = [chart] {
         chart->updateGL();
         return chart->grabFrameBuffer();
     };
-    system->setNumberColor(background);
-    chart->setTitleColor(background);
-    const QImage hidden = draw();
+    const QImage without = draw();
     ChartTexts texts;
-    texts.frame = hidden.size();
+    texts.frame = without.size();
     for (int d = 0; d < 3; ++d) {
-        for (Qwt3D::Axis &axis : system->axes) {
+        for (size_t i = 0; i < system->axes.size(); ++i) {
+            Qwt3D::Axis &axis = system->axes[i];
             const Qwt3D::Triple along = axis.end() - axis.begin();
             const double parts[3] = {along.x, along.y, along.z};
-            if (parts[d] == 0)
+            if (parts[d] == 0 || !numbered[i])
                 continue;
-            axis.setNumberColor(black);
-            if (axis.numbers())
-                texts.count[d] = int(axis.majorPositions().size());
+            axis.setNumbers(true);
+            texts.count[d] = int(axis.majorPositions().size());
         }
-        texts.numbers[d] = textBoxes(hidden, draw());
-        system->setNumberColor(background);
+        texts.numbers[d] = textBoxes(without, draw());
+        for (Qwt3D::Axis &axis : system->axes)
+            axis.setNumbers(false);
     }
-    chart->setTitleColor(black);
-    texts.title = united(textBoxes(hidden, draw()));
-    system->setNumberColor(black);
+    plot->setTitle(chart->title());
+    texts.title = united(textBoxes(without, draw()));
+    for (size_t i = 0; i < system->axes.size(); ++i) {
+        system->axes[i].setNumbers(numbered[i]);
+        system->axes[i].setLabel(numbered[i]);
+    }
     chart->updateGL();
     return texts;
 }

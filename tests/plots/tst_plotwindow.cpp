@@ -16,6 +16,7 @@
 #include "fourteenpoint7controller.h"
 #include "resulttableview.h"
 #include "tablechecks.h"
+#include "valuecelldelegate.h"
 #include "workdir.h"
 
 #include <QApplication>
@@ -90,6 +91,19 @@ void deliver(PlotWindow &w, const CJob &job, int result = 0)
     PlotWindowFeed::send(job, result);
     QTRY_VERIFY_WITH_TIMEOUT(w.messageCount() != before, 5000);
 }
+
+// The window shown 900 wide, its table given room so that its columns need
+// not overflow, and the five results delivered; false if it never showed.
+bool showWithTable(PlotWindow &w, int height)
+{
+    w.resize(900, height);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    w.findChild<QSplitter *>("splitter")->setSizes({600, 300});
+    deliver(w, PlotWindowFeed::makeJob(Ecu, JobName, fiveResults()));
+    return w.messageCount() > 0;
+}
 } // namespace
 
 class TestPlotWindow : public QObject
@@ -131,6 +145,7 @@ private slots:
     void dataLogButtonAnnouncesRequest();
     void multiplotButtonHandsOverPlottedPairs();
     void realtimeShowsJobsWithTheNextFrame();
+    void valueCellsLayOutEachTextOnce();
     void filterKeepsLastColumnStretched();
     void failedEdiabasStartShowsItsReason();
     void resultsWithoutNumberGiveNoPoint();
@@ -1007,15 +1022,79 @@ void TestPlotWindow::realtimeShowsJobsWithTheNextFrame()
     }
 }
 
+namespace {
+// A cell as the view draws it now.
+QImage cellImage(ResultTableView *view, int row, int column)
+{
+    const QModelIndex index = view->model()->index(row, column);
+    return view->viewport()->grab(view->visualRect(index)).toImage();
+}
+} // namespace
+
+// A realtime window paints its changed values with every display frame: a
+// value cell shows the latest value, drawn as the item view draws its own
+// cells (the same pixels, current or not, whole or elided), and a text it
+// has shown before is not laid out again.
+void TestPlotWindow::valueCellsLayOutEachTextOnce()
+{
+    auto w = makeWindow(); // realtime
+    QVERIFY(showWithTable(*w, 500));
+    auto *view = w->findChild<ResultTableView *>("tableView");
+    ValueCellDelegate *values = view->valueDelegate();
+    QVERIFY(values);
+    QCOMPARE(view->itemDelegateForColumn(2), values);
+    const int rpm = rowOf(*w, "STAT_RPM_WERT");
+    const int load = rowOf(*w, "STAT_LOAD_WERT");
+    QTRY_COMPARE(model(*w)->data(model(*w)->index(rpm, 2)).toString(), QString("800.000"));
+
+    // What the view's own drawing gives for the same cell.
+    auto viewsOwn = [view](int row) {
+        QStyledItemDelegate plain;
+        view->setItemDelegateForColumn(2, &plain);
+        const QImage image = cellImage(view, row, 2);
+        view->setItemDelegateForColumn(2, view->valueDelegate());
+        return image;
+    };
+
+    // The columns as the window fits them (else its timer fits them during
+    // the frames, and each new width lays the texts out again).
+    w->resizeTimerFunc();
+    QCoreApplication::processEvents();
+
+    // Readings going back and forth between two values, frame after frame.
+    const int laidBefore = values->layoutCount();
+    for (int i = 0; i < 8; ++i) {
+        const double base = i % 2 ? 2.0 : 3.0;
+        PlotWindowFeed::send(PlotWindowFeed::makeJob(Ecu, JobName, fiveResults(base)));
+        QTRY_COMPARE_WITH_TIMEOUT(model(*w)->data(model(*w)->index(rpm, 2)).toString(),
+                                  QString::number(800 * base, 'f', 3), 1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(cellImage(view, rpm, 2), viewsOwn(rpm));
+    }
+    // Three numbers, each with two texts: each text laid out once.
+    QVERIFY2(values->layoutCount() - laidBefore <= 6, qPrintable(QString::number(values->layoutCount() - laidBefore)));
+
+    // The current cell of a focused table, with its focus frame.
+    w->activateWindow();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(load, 2));
+    QCOMPARE(cellImage(view, load, 2), viewsOwn(load));
+    // A text too long for its cell is cut with the view's mark.
+    view->setColumnWidth(0, 20);
+    view->setColumnWidth(1, 20);
+    w->findChild<QSplitter *>("splitter")->setSizes({150, 750});
+    QCoreApplication::processEvents();
+    const int raw = rowOf(*w, "STAT_TEXT");
+    const QString hex = QString("0123456789ABCDEF").repeated(8);
+    model(*w)->updateText(raw, 2, hex);
+    QVERIFY(QFontMetrics(view->font()).horizontalAdvance(hex) > view->visualRect(view->model()->index(raw, 2)).width());
+    QCOMPARE(cellImage(view, raw, 2), viewsOwn(raw));
+}
+
 void TestPlotWindow::filterKeepsLastColumnStretched()
 {
     auto w = makeWindow();
-    w->resize(900, 600);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    // Room for the table, so that its columns need not overflow.
-    w->findChild<QSplitter *>("splitter")->setSizes({600, 300});
-    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, fiveResults()));
+    QVERIFY(showWithTable(*w, 600));
     auto *view = w->findChild<ResultTableView *>("tableView");
     QTRY_VERIFY(TableChecks::lastColumnReachesEdge(view));
     auto *filter = w->findChild<QLineEdit *>("txtFilter");
