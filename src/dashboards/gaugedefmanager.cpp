@@ -179,6 +179,11 @@ QList<GaugeDef> GaugeDefManager::gaugeDefs(const QString &ecu) const
     return defs.values(ecu);
 }
 
+QList<GaugeDef> GaugeDefManager::allGaugeDefs() const
+{
+    return defs.values();
+}
+
 namespace {
 // The entry of that name among an ECU's entries, or null.
 template <class Map> const typename Map::mapped_type *findNamed(const Map &map, const QString &ecu, const QString &name)

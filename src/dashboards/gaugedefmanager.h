@@ -25,6 +25,8 @@ public:
     bool loadScreens();
 
     QList<GaugeDef> gaugeDefs(const QString &ecu) const;
+    // Every ECU folder's definitions, in the order of the folders' names.
+    QList<GaugeDef> allGaugeDefs() const;
     bool getSingleDef(const QString &ecu, const QString &name, GaugeDef *out) const;
     QList<GaugeScreenConf> gaugeScreens(const QString &ecu) const;
     bool getSingleScreen(const QString &ecu, const QString &name, GaugeScreenConf *out) const;

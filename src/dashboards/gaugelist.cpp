@@ -73,7 +73,10 @@ GaugeList GaugeListBuilder::build(const QList<CJobResultPair> &pairs, const Gaug
 
     for (const QString &ecu : qAsConst(ecus)) {
         qDebug() << "ecu:" << ecu;
-        const QList<GaugeDef> defs = manager.gaugeDefs(ecu);
+        // A reading that names no ECU (an external source's) reaches the
+        // dials of every ECU's screens, so its definition may stand in any
+        // ECU's folder (a device's own, "gauges/AEM", say).
+        const QList<GaugeDef> defs = ecu.isEmpty() ? manager.allGaugeDefs() : manager.gaugeDefs(ecu);
         qDebug() << "jobs: " << defs.size();
         for (const CJobResultPair &pair : pairs) {
             if (Latin1::toQString(pair.job.ecuName) != ecu)

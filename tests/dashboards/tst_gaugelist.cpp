@@ -143,16 +143,20 @@ void TestGaugeList::groupsByEcuInFirstSeenOrder()
 {
     WorkDir wd;
     QVERIFY(wd.write("gauges/MSV70/definitions.txt", msv70Defs));
+    QVERIFY(wd.write("gauges/AEM/definitions.txt",
+                     "[AFR]\nJobname=AEM_AFR\nResultname=AEM_AFR\nMin=10\nMax=20\ntitle=Air/fuel\nunit=AFR\n"));
     GaugeDefManager manager;
     manager.reload();
-    // The same result of another ECU does not take MSV70's definition.
+    // The same result of another ECU does not take MSV70's definition; a
+    // device's reading, which names no ECU, takes its device folder's.
     const QList<CJobResultPair> in = {pair("MSV70", "STATUS_MESSWERTE", "STAT_OEL_WERT"),
                                       pair("D73N57C0", "STATUS_MESSWERTE", "STAT_OEL_WERT"),
                                       pair("MSV70", "STATUS_MESSWERTE", "STAT_X_WERT"),
-                                      pair("", "PLX_SERIAL_REALTIME", "AFR")};
+                                      pair("", "PLX_SERIAL_REALTIME", "AFR"),
+                                      pair("", "AEM_AFR", "AEM_AFR")};
     const GaugeList list = GaugeListBuilder::build(in, manager, GaugeListBuilder::plotWindowDefaults());
     QCOMPARE(list.columns, 2);
-    QCOMPARE(list.entries.size(), 4);
+    QCOMPARE(list.entries.size(), 5);
     QCOMPARE(list.entries[0].pair.job.ecuName, std::string("MSV70"));
     QCOMPARE(list.entries[0].def.title, QString("Oil"));
     QCOMPARE(list.entries[1].pair.resultName, std::string("STAT_X_WERT"));
@@ -162,6 +166,10 @@ void TestGaugeList::groupsByEcuInFirstSeenOrder()
     QCOMPARE(list.entries[2].def.title, QString("OEL"));
     QCOMPARE(list.entries[3].pair.job.jobName, std::string("PLX_SERIAL_REALTIME"));
     QCOMPARE(list.entries[3].def.title, QString("AFR"));
+    QCOMPARE(list.entries[3].autoScale, true);
+    QCOMPARE(list.entries[4].def.title, QString("Air/fuel"));
+    QCOMPARE(list.entries[4].def.max, 20.0);
+    QCOMPARE(list.entries[4].autoScale, false);
 }
 
 void TestGaugeList::madeDialsNameWhatTheyShow()
