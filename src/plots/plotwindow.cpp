@@ -346,6 +346,18 @@ void PlotWindow::onFrame()
             drawFirstCurve(container->plotWidget());
         return;
     }
+    // The curves move with every frame; the value cells, whose texts cost a
+    // layout and a paint each time they change, follow at the pace a person
+    // reads numbers. The last value always comes: a frame is asked for until
+    // the cells have it.
+    if (m_valueClock.isValid() && m_valueClock.elapsed() < ValueRefreshMs) {
+        for (PlotWidgetContainer *container : qAsConst(m_plots))
+            drawFirstCurve(container->plotWidget());
+        m_framePending = true;
+        FrameClock::instance()->request();
+        return;
+    }
+    m_valueClock.start();
     updateResultsTableWithJob(m_lastJob, true);
 }
 

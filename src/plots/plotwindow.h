@@ -166,6 +166,9 @@ private:
     bool m_realtime = false;
     // Realtime values wait for the next display frame.
     bool m_framePending = false;
+    // When realtime values last reached the table's cells.
+    QElapsedTimer m_valueClock;
+    enum { ValueRefreshMs = 100 };
     CJob m_lastJob;
     int m_lastResult = 0;
     QString m_sourceNotice;

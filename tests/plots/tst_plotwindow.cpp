@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +147,7 @@ private slots:
     void multiplotButtonHandsOverPlottedPairs();
     void realtimeShowsJobsWithTheNextFrame();
     void valueCellsLayOutEachTextOnce();
+    void realtimeValueCellsFollowAtReadingPace();
     void filterKeepsLastColumnStretched();
     void failedEdiabasStartShowsItsReason();
     void resultsWithoutNumberGiveNoPoint();
@@ -1089,6 +1091,40 @@ void TestPlotWindow::valueCellsLayOutEachTextOnce()
     model(*w)->updateText(raw, 2, hex);
     QVERIFY(QFontMetrics(view->font()).horizontalAdvance(hex) > view->visualRect(view->model()->index(raw, 2)).width());
     QCOMPARE(cellImage(view, raw, 2), viewsOwn(raw));
+}
+
+// Readings faster than anyone reads a number: every one reaches its curve,
+// the value cells take a new text at most ten times a second, and the last
+// reading is shown once they stop.
+void TestPlotWindow::realtimeValueCellsFollowAtReadingPace()
+{
+    auto w = makeWindow(); // realtime
+    QVERIFY(showWithTable(*w, 500));
+    ValueCellDelegate *values = w->findChild<ResultTableView *>("tableView")->valueDelegate();
+    tick(*w, "STAT_RPM_WERT");
+    w->resizeTimerFunc();
+    QCoreApplication::processEvents();
+    const int rpm = rowOf(*w, "STAT_RPM_WERT");
+    const qint64 pointsBefore = points(*w, "STAT_RPM_WERT");
+    const int laidBefore = values->layoutCount();
+    const quint64 countBefore = w->messageCount();
+
+    const int readings = 100;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= readings; ++i) {
+        PlotWindowFeed::send(PlotWindowFeed::makeJob(Ecu, JobName, fiveResults(1.0 + i)));
+        QTest::qWait(10);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(w->messageCount(), countBefore + readings, 5000);
+    QTRY_COMPARE(model(*w)->data(model(*w)->index(rpm, 2)).toString(), QString::number(800.0 * (1 + readings), 'f', 3));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(points(*w, "STAT_RPM_WERT"), pointsBefore + readings);
+    // Three numbers change with each reading, each laid out once per write.
+    const qint64 writes = elapsed / 100 + 1;
+    const int laid = values->layoutCount() - laidBefore;
+    QVERIFY2(laid <= 3 * writes, qPrintable(QString("%1 layouts in %2 ms").arg(laid).arg(elapsed)));
+    QVERIFY2(laid < 3 * readings / 2, qPrintable(QString("%1 layouts for %2 readings").arg(laid).arg(readings)));
 }
 
 void TestPlotWindow::filterKeepsLastColumnStretched()
