@@ -225,6 +225,11 @@ void PlotWindow::onJobFinished(CJob job, int result)
                         KELVO_QS(job.getDisplayName()), result, (long long)job.timeStamp);
     if (!jobIsMine(job))
         return;
+    // A device goes on sending while its window is paused: the window stands
+    // still, as an ECU's does once its job is out of the queue. A loss of its
+    // port still shows.
+    if (m_paused && result == 0 && !runsInQueue())
+        return;
     if (!m_registered) {
         GlobalJobReceiver::instance()->addJob(job);
         m_registered = true;
@@ -710,8 +715,16 @@ void PlotWindow::setPaused(bool paused)
         plot->replot();
     }
     m_pausedPens.clear();
+    if (!runsInQueue())
+        return;
     CJob queued = m_job;
     JobQueue::instance()->addJob(queued);
+}
+
+bool PlotWindow::runsInQueue() const
+{
+    // A device's readings name no ECU; its source runs them, not the queue.
+    return !m_job.ecuName.empty();
 }
 
 void PlotWindow::keyPressEvent(QKeyEvent *event)
@@ -765,7 +778,7 @@ void PlotWindow::runMenuAction(const QString &text)
         m_job.arguments = Latin1::toStd(dialog.argument());
         LOG4CPLUS_DEBUG_FMT(logger, "after dialog, argument=%s", m_job.arguments.c_str());
         // A paused job stays out of the queue; resuming queues the new text.
-        if (!m_paused) {
+        if (!m_paused && runsInQueue()) {
             JobQueue::instance()->removeJob(m_job);
             CJob queued = m_job;
             JobQueue::instance()->addJob(queued);

@@ -148,6 +148,7 @@ private:
     void fitTable();
     void setStatusOk();
     QString titleText() const;
+    bool runsInQueue() const;
 
     CJob m_job;
     Ui::PlotWindow *ui;

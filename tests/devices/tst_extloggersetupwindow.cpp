@@ -24,6 +24,8 @@
 #include "innovatetestfiles.h"
 #include "jobsink.h"
 #include "logcapture.h"
+#include "jobqueue.h"
+#include "modalanswerer.h"
 #include "loggingwindow.h"
 #include "datalogger.h"
 #include "mainwindow.h"
@@ -294,6 +296,7 @@ private slots:
     void innovateMtsSaysWhyItDoesNotConnect();
     void plxThroughMainWindow();
     void closingMainWindowWhileStreamingEndsSoon();
+    void pausedDeviceWindowStandsStill();
 };
 
 void TestExtLoggerSetupWindow::initTestCase()
@@ -1341,4 +1344,54 @@ int main(int argc, char **argv)
     PlotWindowFeed::stopReceiver();
     return rc;
 }
+
+// Space in a device's plot window: the device goes on sending, the window
+// stands still and says "Paused" until Space again; the device's job never
+// goes into the job queue, which runs ECU jobs (nor when its parameters are
+// set).
+void TestExtLoggerSetupWindow::pausedDeviceWindowStandsStill()
+{
+    WorkDir wd;
+    PtyDevice pty;
+    PtyResponder device(pty);
+    device.play("14.7\t1\r\n15.3\t1\r\n", 7, 10);
+    device.start();
+    FakeHost host;
+    Setup s(&host);
+    s.choose("AEM Air/Fuel Ratio", pty.slavePath(), "9600");
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    PlotWindow *w = host.windows.first();
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(w->messageCount() > 3, 10000);
+    QCOMPARE(statusOf(*w), QString("Status: OK"));
+
+    QTest::keyClick(w, Qt::Key_Space);
+    QVERIFY(w->isPaused());
+    QCOMPARE(JobQueue::instance()->jobCount(), 0);
+    QCoreApplication::processEvents();
+    const quint64 pausedAt = w->messageCount();
+    const QString shown = shownValue(*w, "AEM_AFR_VALUE");
+    const qint64 played = device.bytesPlayed();
+    QTRY_VERIFY_WITH_TIMEOUT(device.bytesPlayed() > played + 60, 5000);
+    QTest::qWait(100);
+    QCOMPARE(w->messageCount(), pausedAt);
+    QCOMPARE(shownValue(*w, "AEM_AFR_VALUE"), shown);
+    QCOMPARE(statusOf(*w), QString("Paused"));
+
+    ModalAnswerer answer([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+    w->runMenuAction("Job parameters");
+    QCOMPARE(JobQueue::instance()->jobCount(), 0);
+
+    QTest::keyClick(w, Qt::Key_Space);
+    QVERIFY(!w->isPaused());
+    QCOMPARE(JobQueue::instance()->jobCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(w->messageCount() > pausedAt + 3, 10000);
+    QTRY_COMPARE(statusOf(*w), QString("Status: OK"));
+    w->runMenuAction("Job parameters");
+    QCOMPARE(JobQueue::instance()->jobCount(), 0);
+    w->close();
+    device.stop();
+}
+
 #include "tst_extloggersetupwindow.moc"
