@@ -1369,7 +1369,8 @@ void TestExtLoggerSetupWindow::pausedDeviceWindowStandsStill()
     QTest::keyClick(w, Qt::Key_Space);
     QVERIFY(w->isPaused());
     QCOMPARE(JobQueue::instance()->jobCount(), 0);
-    QCoreApplication::processEvents();
+    // The table catches up with the last reading taken before the pause.
+    QTest::qWait(200);
     const quint64 pausedAt = w->messageCount();
     const QString shown = shownValue(*w, "AEM_AFR_VALUE");
     const qint64 played = device.bytesPlayed();

@@ -468,9 +468,10 @@ void TestPlotWindow::ticksDoNotDuplicatePoints()
     CustomQwtCurve *curve = w->plotWidgets().value("STAT_RPM_WERT")->plotWidget()->curveAt(0);
     QCOMPARE(curve->curveData()->rawX(0), 250.0);
     QCOMPARE(curve->curveData()->rawY(0), 1200.0);
-    // In timed mode the tick writes the last values into the table.
+    // In timed mode the tick writes the last values into the table, in
+    // realtime mode a frame soon after.
     w->timerTimeout();
-    QCOMPARE(model(*w)->data(model(*w)->index(0, 2)).toString(), QString("1200.000"));
+    QTRY_COMPARE(model(*w)->data(model(*w)->index(0, 2)).toString(), QString("1200.000"));
     // A second job is a second point, however many ticks follow.
     deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, fiveResults(2), stamp + 100));
     QTRY_COMPARE_WITH_TIMEOUT(points(*w, "STAT_RPM_WERT"), qint64(2), 5000);
