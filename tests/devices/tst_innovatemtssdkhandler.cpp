@@ -100,6 +100,7 @@ private slots:
     void results();
     void samplesInTurn();
     void auxiliaryInputUsesConfiguration();
+    void convertedInputKeepsDigits();
     void portChosenByName_data();
     void portChosenByName();
     void connectsTwoSecondsAfterStart();
@@ -183,6 +184,34 @@ void TestInnovateMTSSDKHandler::auxiliaryInputUsesConfiguration()
     // No configured device, or no input of that index: the SDK's values.
     QCOMPARE(findResult(job, "X_1")->unit, std::string("U"));
     QCOMPARE(findResult(job, "T_5")->unit, std::string("U"));
+}
+
+void TestInnovateMTSSDKHandler::convertedInputKeepsDigits()
+{
+    // A boost sensor of 0 .. 100 PSI shown in kPa: a quarter of the range
+    // is 25 PSI, 172.368925 kPa in the plot, the log and the dial alike.
+    WorkDir wd;
+    wd.write("config/SensorDefs.xml", R"(<?xml version="1.0"?>
+<Defs><Configuration><n>BOOST</n><u num="3">PSI</u><min>0</min><max>100</max></Configuration></Defs>
+)");
+    wd.write("config/DeviceDefs.xml", R"(<?xml version="1.0"?>
+<Devs><dev type="AN01" description="analog"><c defaultFunc="BOOST"><function name="BOOST"/></c></dev></Devs>
+)");
+    wd.write("config/InputConfigs.xml", R"(<?xml version="1.0"?>
+<InputConfigs><InputConfig SensorPrefix="B" devType="AN01">
+ <input><number>0</number><config unitNum="9">BOOST</config></input>
+</InputConfig></InputConfigs>
+)");
+    QVERIFY(loadStandIn(script({input("B_1", 2, 9, "256")})));
+    Source source;
+    const CJob job = source.firstJob();
+    const CJobResult *boost = findResult(job, "B_1");
+    QVERIFY(boost);
+    QCOMPARE(boost->unit, std::string("kPa"));
+    double value = 0.0;
+    QVERIFY(ExactNumber::resultValue(*boost, value));
+    QCOMPARE(ExactNumber::of(value), QStringLiteral("172.368925"));
+    QCOMPARE(ExactNumber::of(boost->realValue), QStringLiteral("172.368925"));
 }
 
 void TestInnovateMTSSDKHandler::portChosenByName_data()
