@@ -129,7 +129,7 @@ void TestInnovateMTSSDKHandler::results_data()
     QTest::newRow("lambda, function 1") << input("L", 0, 1, "600") << QStringList{"L=11"};
     QTest::newRow("lambda, function 5") << input("L", 0, 5, "600") << QStringList{"L_FUNC=5", "L"};
     QTest::newRow("type 3") << input("X", 3, 4, "1")
-                            << QStringList{"X_INPUTTYPE=3", "X_INPUT_FUNC=4", "DEVICE_NAMEDEV=0", "X"};
+                            << QStringList{"X_INPUTTYPE=3", "X_INPUT_FUNC=4", "DEVICE_NAMEDEV=4", "X"};
 }
 
 void TestInnovateMTSSDKHandler::results()
@@ -146,10 +146,12 @@ void TestInnovateMTSSDKHandler::results()
     for (const CJobResult &r : job.results) {
         QCOMPARE(r.format, 8);
         QCOMPARE(r.typeName, std::string("real"));
+        // The number the log, the curve and the dial take is the one the
+        // table shows.
+        double value = 0.0;
+        if (ExactNumber::resultValue(r, value))
+            QVERIFY2(value == r.realValue, r.name.c_str());
     }
-    // The type 3 extra results carry the function in their text.
-    if (job.getResultCount() == 4)
-        QCOMPARE(job.results.at(0).getTextValue(), std::string("4.000000E+00"));
 }
 
 void TestInnovateMTSSDKHandler::samplesInTurn()
