@@ -28,21 +28,27 @@ void CANBroadcastDecoder::decode()
     switch (frame.identifier) {
     case 0x0CE:
         for (int w = 0; w < 4 && 2 * w + 1 < n; ++w)
-            values[WheelSpeed1 + w] = d(2 * w + 1) * 256 + d(2 * w);
+            take(WheelSpeed1 + w, d(2 * w + 1) * 256 + d(2 * w));
         break;
     case 0x0AA:
         if (n > 3)
-            values[Pedal] = d(3) * 39 / 100.0;
+            take(Pedal, d(3) * 39 / 100.0);
         if (n > 5)
-            values[EngineSpeed] = (d(5) * 256 + d(4)) * 0.25;
+            take(EngineSpeed, (d(5) * 256 + d(4)) * 0.25);
         break;
     case 0x1A0:
         if (n > 1)
-            values[VehicleSpeed] = ((d(1) & 0x0F) * 256 + d(0)) / 10.0;
+            take(VehicleSpeed, ((d(1) & 0x0F) * 256 + d(0)) / 10.0);
         break;
     default:
         break;
     }
+}
+
+void CANBroadcastDecoder::take(int v, double value)
+{
+    values[v] = value;
+    received[v] = true;
 }
 
 void CANBroadcastDecoder::fillJob(CJob &job) const
@@ -56,6 +62,11 @@ void CANBroadcastDecoder::fillJob(CJob &job) const
         CJobResult &r = job.results[v];
         r.name = names[v][0];
         r.displayName = names[v][1];
-        ExtSourceResult::setReal(r, values[v]);
+        // Every result from the first frame on, so that the plot's rows and
+        // the log's columns stay; one the bus has not sent has no number.
+        if (received[v])
+            ExtSourceResult::setReal(r, values[v]);
+        else
+            ExtSourceResult::setNoNumber(r);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "exponenttext.h"
 
+#include <limits>
+
 void ExtSourceResult::setReal(CJobResult &result, double value)
 {
     result.typeName = "real";
@@ -10,6 +12,14 @@ void ExtSourceResult::setReal(CJobResult &result, double value)
     char text[32];
     ExponentText::write(value, text, sizeof text);
     result.setTextValue(text);
+}
+
+void ExtSourceResult::setNoNumber(CJobResult &result)
+{
+    result.typeName = "real";
+    result.format = 8;
+    result.realValue = std::numeric_limits<double>::quiet_NaN();
+    result.setTextValue("");
 }
 
 void ExtSourceResult::setHex(CJobResult &result, const QByteArray &bytes)

@@ -282,13 +282,13 @@ void InnovateMTSSDKHandler::addJobResultForInput(CJob &job, int input)
         return;
     }
     default: {
-        CJobResult inputType = realResult(inputName + QStringLiteral("_INPUTTYPE"), type);
-        setExponentText(inputType, function);
-        job.addResult(inputType);
+        // Each result one number in its value and its text, so that the
+        // table, the curve, the dial and the log show the same: the input
+        // type under its name; the device's result (named by the device,
+        // no number of its own) the input's function, as logs have it.
+        job.addResult(realResult(inputName + QStringLiteral("_INPUTTYPE"), type));
         job.addResult(realResult(inputName + QStringLiteral("_INPUT_FUNC"), function));
-        CJobResult device = realResult(QStringLiteral("DEVICE_NAME") + deviceName, 0.0);
-        setExponentText(device, function);
-        job.addResult(device);
+        job.addResult(realResult(QStringLiteral("DEVICE_NAME") + deviceName, function));
         job.addResult(r);
         return;
     }

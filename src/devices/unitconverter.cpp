@@ -1,5 +1,7 @@
 #include "unitconverter.h"
 
+#include "decimalarithmetic.h"
+
 UnitConverter::UnitConverter(QObject *parent)
     : QObject(parent)
 {
@@ -51,38 +53,39 @@ double UnitConverter::convert(int fromCode, int toCode, const double *value) con
     if (!value)
         return NoUnit;
     const double v = *value;
-    // Divisions where the factor is the inverse of a whole number: one
-    // rounding, so that 6000 RPM are 100 Hz, not 100.0000000000002.
+    // The factors are decimals: worked out on the decimal digits and
+    // divided once, so that 25 PSI are 172.368925 kPa, not
+    // 172.36892500000002, and 6000 RPM are 100 Hz.
     switch (fromCode) {
     case 0:
         if (toCode == 1)
-            return v * 1.8 + 32;
+            return DecimalArithmetic::linear(v, 1.8, 32);
         break;
     case 2:
         if (toCode == 3)
-            return v * 14.5037738007;
+            return DecimalArithmetic::linear(v, 14.5037738007);
         if (toCode == 4)
-            return v * 29.52998307099999;
+            return DecimalArithmetic::linear(v, 29.52998307099999);
         if (toCode == 9)
-            return v * 100;
+            return DecimalArithmetic::linear(v, 100);
         break;
     case 3:
         if (toCode == 9)
-            return v * 6.894757;
+            return DecimalArithmetic::linear(v, 6.894757);
         break;
     case 6:
         if (toCode == 5)
-            return v / 60;
+            return DecimalArithmetic::quotient(v, 60);
         break;
     case 7:
         if (toCode == 8)
-            return v * 0.6213712;
+            return DecimalArithmetic::linear(v, 0.6213712);
         break;
     case 9:
         if (toCode == 3)
-            return v / 6.8947573;
+            return DecimalArithmetic::quotient(v, 6.8947573);
         if (toCode == 2)
-            return v / 100;
+            return DecimalArithmetic::quotient(v, 100);
         break;
     }
     return NoUnit;

@@ -2,6 +2,7 @@
 
 #include "cjob.h"
 #include "cjobresult.h"
+#include "decimalarithmetic.h"
 #include "ecudataresponse.h"
 #include "kelvolog.h"
 #include "latin1.h"
@@ -200,7 +201,9 @@ double EcuDataSolver::getSingleResult(const ResultInfoRow &row, const EcuDataRes
         LOG4CPLUS_WARN_FMT(logger, "unknown type: %d", type.toInt());
         raw = u8(b);
     }
-    return raw * factA + factB;
+    // The factors are decimals in the table: the value keeps the digits
+    // their decimal product has (160 x 0,08139 V is 13.0224 V).
+    return DecimalArithmetic::linear(raw, factA, factB);
 }
 
 QString EcuDataSolver::formatResultLine(const ResultInfoRow &row, const EcuDataResponse &response) const

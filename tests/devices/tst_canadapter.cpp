@@ -4,6 +4,7 @@
 // stops from the plot window and the setup window.
 #include "canadapter.h"
 #include "canadapterfe.h"
+#include "exactnumber.h"
 #include "extloggersetupwindow.h"
 #include "extsourcehost.h"
 #include "extsourcemanager.h"
@@ -28,10 +29,15 @@ QByteArray frame(quint16 id, const char *hexData, int stamp)
     return SlcanAdapter::frameLine(id, QByteArray::fromHex(hexData), stamp);
 }
 
+// The number of the result as the log, the curve and the dial take it;
+// NaN for a result without a number, -1 for none of that name.
 double value(const CJob &job, const char *name)
 {
     const CJobResult *r = findResult(job, name);
-    return r ? r->realValue : -1;
+    if (!r)
+        return -1;
+    double v = 0.0;
+    return ExactNumber::resultValue(*r, v) ? v : qQNaN();
 }
 
 // A plot window stand-in: records the start time it is given.
@@ -163,7 +169,14 @@ void TestCANAdapter::initialisesAndDecodes()
     }
     QCOMPARE(value(e[0].job, "Pedal"), 100 * 0.39);
     QCOMPARE(value(e[0].job, "RPM"), 2000.0);
-    QCOMPARE(value(e[0].job, "Speed"), 0.0);
+    // What the bus has not sent yet has no number, in no view, never a 0:
+    // an empty text, and no value the table would show.
+    for (const char *name : {"Speed", "wspd1", "wspd2", "wspd3", "wspd4"}) {
+        QVERIFY2(qIsNaN(value(e[0].job, name)), name);
+        QCOMPARE(QByteArray(findResult(e[0].job, name)->textValue), QByteArray());
+        QVERIFY2(!qIsFinite(findResult(e[0].job, name)->realValue), name);
+    }
+    QVERIFY(qIsNaN(value(e[1].job, "wspd1")));
     // The high nibble of d1 is ignored; pedal and RPM carried over.
     QCOMPARE(value(e[1].job, "Speed"), 100.0);
     QCOMPARE(value(e[1].job, "RPM"), 2000.0);

@@ -406,6 +406,18 @@ void TestDeviceLogging::aloneInItsOwnColumns()
     QCOMPARE(log.filled(c).size(), log.rows.size());
     for (const QStringList &row : qAsConst(log.rows))
         QCOMPARE(row.at(c), kind.cell);
+    if (kind.job == "CAN") {
+        // The bus sends engine speed and pedal only: the other values have
+        // their columns and rows, but no number, never a 0.
+        for (const char *title : {"Speed", "Wheel Speed1"}) {
+            QVERIFY2(log.column(kind.job, title) >= 0, title);
+            QVERIFY2(log.filled(log.column(kind.job, title)).isEmpty(), title);
+        }
+        ResultTableModel *table = plot->findChild<ResultTableView *>("tableView")->tableModel();
+        QCOMPARE(table->rowCount(), 7);
+        QCOMPARE(table->data(table->index(6, 0)).toString(), QStringLiteral("Speed"));
+        QCOMPARE(table->data(table->index(6, 2)).toString(), QString());
+    }
 
     // Its plot window's Gauges: a dial shows the reading.
     QTest::mouseClick(plot->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);

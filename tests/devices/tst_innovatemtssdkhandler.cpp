@@ -100,6 +100,7 @@ private slots:
     void results();
     void samplesInTurn();
     void auxiliaryInputUsesConfiguration();
+    void convertedInputKeepsDigits();
     void portChosenByName_data();
     void portChosenByName();
     void connectsTwoSecondsAfterStart();
@@ -128,7 +129,7 @@ void TestInnovateMTSSDKHandler::results_data()
     QTest::newRow("lambda, function 1") << input("L", 0, 1, "600") << QStringList{"L=11"};
     QTest::newRow("lambda, function 5") << input("L", 0, 5, "600") << QStringList{"L_FUNC=5", "L"};
     QTest::newRow("type 3") << input("X", 3, 4, "1")
-                            << QStringList{"X_INPUTTYPE=3", "X_INPUT_FUNC=4", "DEVICE_NAMEDEV=0", "X"};
+                            << QStringList{"X_INPUTTYPE=3", "X_INPUT_FUNC=4", "DEVICE_NAMEDEV=4", "X"};
 }
 
 void TestInnovateMTSSDKHandler::results()
@@ -145,10 +146,12 @@ void TestInnovateMTSSDKHandler::results()
     for (const CJobResult &r : job.results) {
         QCOMPARE(r.format, 8);
         QCOMPARE(r.typeName, std::string("real"));
+        // The number the log, the curve and the dial take is the one the
+        // table shows.
+        double value = 0.0;
+        if (ExactNumber::resultValue(r, value))
+            QVERIFY2(value == r.realValue, r.name.c_str());
     }
-    // The type 3 extra results carry the function in their text.
-    if (job.getResultCount() == 4)
-        QCOMPARE(job.results.at(0).getTextValue(), std::string("4.000000E+00"));
 }
 
 void TestInnovateMTSSDKHandler::samplesInTurn()
@@ -183,6 +186,34 @@ void TestInnovateMTSSDKHandler::auxiliaryInputUsesConfiguration()
     // No configured device, or no input of that index: the SDK's values.
     QCOMPARE(findResult(job, "X_1")->unit, std::string("U"));
     QCOMPARE(findResult(job, "T_5")->unit, std::string("U"));
+}
+
+void TestInnovateMTSSDKHandler::convertedInputKeepsDigits()
+{
+    // A boost sensor of 0 .. 100 PSI shown in kPa: a quarter of the range
+    // is 25 PSI, 172.368925 kPa in the plot, the log and the dial alike.
+    WorkDir wd;
+    wd.write("config/SensorDefs.xml", R"(<?xml version="1.0"?>
+<Defs><Configuration><n>BOOST</n><u num="3">PSI</u><min>0</min><max>100</max></Configuration></Defs>
+)");
+    wd.write("config/DeviceDefs.xml", R"(<?xml version="1.0"?>
+<Devs><dev type="AN01" description="analog"><c defaultFunc="BOOST"><function name="BOOST"/></c></dev></Devs>
+)");
+    wd.write("config/InputConfigs.xml", R"(<?xml version="1.0"?>
+<InputConfigs><InputConfig SensorPrefix="B" devType="AN01">
+ <input><number>0</number><config unitNum="9">BOOST</config></input>
+</InputConfig></InputConfigs>
+)");
+    QVERIFY(loadStandIn(script({input("B_1", 2, 9, "256")})));
+    Source source;
+    const CJob job = source.firstJob();
+    const CJobResult *boost = findResult(job, "B_1");
+    QVERIFY(boost);
+    QCOMPARE(boost->unit, std::string("kPa"));
+    double value = 0.0;
+    QVERIFY(ExactNumber::resultValue(*boost, value));
+    QCOMPARE(ExactNumber::of(value), QStringLiteral("172.368925"));
+    QCOMPARE(ExactNumber::of(boost->realValue), QStringLiteral("172.368925"));
 }
 
 void TestInnovateMTSSDKHandler::portChosenByName_data()

@@ -4,6 +4,7 @@
 #include "cjob.h"
 #include "ecudataresponse.h"
 #include "ecudatasolver.h"
+#include "exactnumber.h"
 #include "workdir.h"
 
 #include <QtTest>
@@ -98,6 +99,14 @@ void TstEcuDataSolver::value_data()
     QTest::newRow("3: 0x80 with offset") << "3" << QByteArray("\x80") << "1" << "-128" << -256.0;
     QTest::newRow("decimal comma") << "2" << QByteArray("\x96") << "0,08139" << "0" << 12.2085;
     QTest::newRow("decimal point") << "2" << QByteArray("\x0A") << "6.0278" << "302.78" << 363.058;
+    // The value has the digits of the decimal product, not those of the
+    // factor's nearest double times the byte (13.022400000000001).
+    QTest::newRow("decimal product") << "2" << QByteArray("\xA0") << "0,08139" << "0" << 13.0224;
+    QTest::newRow("decimal product below 1") << "2" << QByteArray("\x0A") << "0.019531" << "0" << 0.19531;
+    QTest::newRow("decimal product and offset") << "2" << QByteArray("\x03") << "0,1" << "0,07" << 0.37;
+    QTest::newRow("decimal product, negative") << "7" << QByteArray("\xFF\xF6") << "0,019531" << "-1,5" << -1.69531;
+    QTest::newRow("beyond whole doubles") << "5" << QByteArray("\xFF\xFF") << "0.1234567890123" << "0" << 65535 * 0.1234567890123;
+    QTest::newRow("huge factor") << "2" << QByteArray("\x07") << "1e300" << "0" << 7e300;
     QTest::newRow("1.000 is one, not a thousand") << "2" << QByteArray("\x07") << "1.000" << "0" << 7.0;
     QTest::newRow("1,000 is one too") << "2" << QByteArray("\x07") << "1,000" << "0" << 7.0;
     QTest::newRow("empty factors read 0") << "2" << QByteArray("\x07") << "" << "" << 0.0;
@@ -117,7 +126,7 @@ void TstEcuDataSolver::value()
     EcuDataResponse response;
     response.setData(reply(12, 4, bytes));
     const double v = solver->getSingleResult(row(QStringLiteral("4"), type, factA, factB), response);
-    QVERIFY2(std::fabs(v - expected) < 1e-9, qPrintable(QString::number(v, 'g', 12)));
+    QVERIFY2(v == expected, qPrintable(QString::number(v, 'g', 17)));
 }
 
 void TstEcuDataSolver::boundedReads_data()
@@ -177,6 +186,15 @@ void TstEcuDataSolver::mrma24Battery()
     QCOMPARE(QString::fromStdString(j.resultAt(5).name), QStringLiteral("STATUS_LAMBDA"));
     QCOMPARE(j.resultAt(5).realValue, 302.78);
     QCOMPARE(QString::fromStdString(j.resultAt(5).unit), QStringLiteral("mV"));
+
+    // What the plot, the log and PlayBack take of the battery at byte 160:
+    // the digits of 160 x 0,08139.
+    CJob j160 = job("MRMA24_SERIAL", "STATUS_MRMA", "8212F321A1");
+    response.setData(reply(16, 5, QByteArray("\xA0")));
+    QVERIFY(solver->fillJobResults(j160, response));
+    double logged = 0.0;
+    QVERIFY(ExactNumber::resultValue(j160.resultAt(0), logged));
+    QCOMPARE(ExactNumber::of(logged), QStringLiteral("13.0224"));
 
     // A short reply: the rows beyond it give no result, the others do.
     CJob shortJob = job("MRMA24_SERIAL", "STATUS_MRMA", "8212F321A1");
