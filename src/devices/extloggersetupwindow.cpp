@@ -322,6 +322,10 @@ void ExtLoggerSetupWindow::connectCommon(const Device &device, PlotWindow *own)
         window = &host->createPlotWindow(job, Qt::WindowFlags());
         window->show();
     }
+    // What an earlier source of this window said is not the new one's: a
+    // configuration that did not read then may read now, and the new source
+    // says only what changes from its first read on (at start()).
+    window->setSourceNotice(QString());
     const CommonSource source =
         create(*manager, QString::fromLatin1(device.jobName), host->jobReceiver(), *window);
     if (!source.object) {

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -74,10 +75,30 @@ void PlayBackTester::stopWorker()
     thread = nullptr;
 }
 
+void PlayBackTester::releaseViews()
+{
+    // The views of the log played so far keep its values, under its name,
+    // but take no row of the next log: its rows are not theirs.
+    if (gauges)
+        disconnect(this, &PlayBackTester::jobFinished, gauges.data(), nullptr);
+    if (chart)
+        disconnect(this, &PlayBackTester::jobFinished, chart.data(), nullptr);
+    gauges.clear();
+    chart.clear();
+    graph.clear();
+}
+
+QString PlayBackTester::viewTitle(const QString &kind) const
+{
+    const QString log = QFileInfo(openedFile).fileName();
+    return kind.isEmpty() ? log : kind + QStringLiteral(" - ") + log;
+}
+
 void PlayBackTester::on_pushButton_5_clicked()
 {
     // One player at a time: the earlier one is stopped and gone first.
     stopWorker();
+    releaseViews();
     openedFile = ui->cmbCsvFile->currentText();
     loadReport.clear();
     thread = new QThread(this);
@@ -222,6 +243,7 @@ void PlayBackTester::buildViews()
     if (ui->chkChart2D->isChecked()) {
         auto *chart2D = new Basic2DChart(this);
         chart2D->setMainWnd(mainWnd);
+        chart2D->setWindowTitle(viewTitle(chart2D->windowTitle()));
         mainWnd->addSubWindow(chart2D)->show();
         connect(this, &PlayBackTester::jobFinished, chart2D, &Basic2DChart::onJobFinished, Qt::QueuedConnection);
         chart = chart2D;
@@ -236,6 +258,7 @@ void PlayBackTester::buildViews()
     sub->resize(host.width() / 2, host.height() / 2);
     sub->move(0, 0);
     container->setStyleSheet(QStringLiteral("background-color:black"));
+    container->setWindowTitle(viewTitle());
 
     struct Dial
     {
@@ -288,6 +311,7 @@ void PlayBackTester::openGraphWindow()
     if (!mainWnd)
         return;
     auto *window = new CSVGraphWindow();
+    window->setWindowTitle(viewTitle());
     QMdiSubWindow *sub = mainWnd->addSubWindow(window);
     if (window->load(openedFile))
         LOG4CPLUS_DEBUG(logger, "csv loaded ok");

@@ -5,6 +5,8 @@
 // Its text shows each row's values as logged (byte data as its text); where
 // two jobs' columns or dials share a name, each is named with its ECU, as
 // the Data Logger's lists name them.
+// Each view it opens is titled with the log's name and shows that log only:
+// opening another log leaves the earlier views with their values, unfed.
 // The player runs in a thread of its own; every control is a direct call
 // into it and does nothing before a log is opened.
 #include "cjob.h"
@@ -75,6 +77,10 @@ protected:
 private:
     void fillFileList();
     void stopWorker();
+    // Before another log is opened: the views opened so far are fed no more.
+    void releaseViews();
+    // A view's title: the log's file name, after kind where one is given.
+    QString viewTitle(const QString &kind = QString()) const;
     void buildViews();
     void openGraphWindow();
     // True for Left and Right: they step one row back or on.

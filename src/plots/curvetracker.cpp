@@ -14,6 +14,7 @@
 #include <QPen>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cmath>
 
 // The read-out box over the canvas: only the box's pixels belong to it, the
 // canvas below keeps its own picture.
@@ -200,7 +201,17 @@ QColor CurveTracker::readOutBackground()
 
 QString CurveTracker::valueText(double y)
 {
-    return QStringLiteral("%1").arg(y, 0, 'g');
+    // Six significant digits, as a read-out usually shows; a large value
+    // keeps every digit before its point and one after, so that 16777217
+    // does not read as 1.67772e+07 nor 123456.7 as 123457. No double holds
+    // more than 17 digits.
+    int precision = 6;
+    const double magnitude = std::fabs(y);
+    if (std::isfinite(magnitude) && magnitude >= 1e5) {
+        const int integerDigits = int(std::floor(std::log10(magnitude))) + 1;
+        precision = qMin(17, integerDigits + 1);
+    }
+    return QString::number(y, 'g', precision);
 }
 
 QColor CurveTracker::valueColour(const QwtPlotCurve *curve)

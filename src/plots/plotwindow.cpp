@@ -248,6 +248,8 @@ void PlotWindow::onJobFinished(CJob job, int result)
             ui->errorStatus->setText("  Error: " + Latin1::toQString(job.errorText));
         return;
     }
+    m_lastGoodJob = job;
+    m_hasGoodJob = true;
     if (!m_started) {
         m_rateClock.start();
         m_rateStartWall = QDateTime::currentMSecsSinceEpoch();
@@ -871,6 +873,10 @@ GaugeContainer *PlotWindow::createGauges()
     container->setWindowTitle(windowTitle());
     for (const GaugeListEntry &entry : list.entries)
         container->addGauge(entry.pair, entry.def, entry.autoScale, entry.lookFor);
+    // Paused, or with its source gone, no job may come for a long time: the
+    // dials start with the values the window shows.
+    if (m_hasGoodJob)
+        container->onJobFinished(m_lastGoodJob, 0);
     container->show();
     return container;
 }

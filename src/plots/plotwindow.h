@@ -172,6 +172,10 @@ private:
     enum { ValueRefreshMs = 100 };
     CJob m_lastJob;
     int m_lastResult = 0;
+    // The last job that carried values: what the table shows after a
+    // failure, and what a gauge screen opened from here starts with.
+    CJob m_lastGoodJob;
+    bool m_hasGoodJob = false;
     QString m_sourceNotice;
     // The source's port opened after its last failure, and its name.
     bool m_sourceOpen = false;

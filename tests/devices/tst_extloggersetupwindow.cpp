@@ -286,6 +286,8 @@ private slots:
     void noDeviceDoesNothing();
     void reconnectAfterPortComesBack_data();
     void reconnectAfterPortComesBack();
+    void innovateReconnectAfterConfigRepaired_data();
+    void innovateReconnectAfterConfigRepaired();
     void statusSaysThePortOpenedAtOnce_data();
     void statusSaysThePortOpenedAtOnce();
     void secondConnectWhileRunningRefused_data();
@@ -1154,6 +1156,68 @@ void TestExtLoggerSetupWindow::reconnectAfterPortComesBack()
     QVERIFY(ExtSourceManager::instance()->isSourceRunning(jobName));
     w->close();
     device2.stop();
+}
+
+void TestExtLoggerSetupWindow::innovateReconnectAfterConfigRepaired_data()
+{
+    QTest::addColumn<bool>("repaired");
+    QTest::newRow("repaired") << true;
+    QTest::newRow("still broken") << false;
+}
+
+// An Innovate chain started with a configuration that does not read: its
+// window says why. The port is lost, the file repaired (or not), the chain
+// plugged in again and connected: the window no longer holds the old reason
+// while the readings come, and says it again if the file still does not
+// read.
+void TestExtLoggerSetupWindow::innovateReconnectAfterConfigRepaired()
+{
+    QFETCH(bool, repaired);
+    WorkDir wd;
+    InnovateTestFiles::installDemo(wd);
+    const QByteArray good = wd.read("config/InputConfigs.xml");
+    QVERIFY(!good.isEmpty());
+    wd.write("config/InputConfigs.xml", good.left(good.size() / 2));
+    const QString link = wd.filePath("ttyDevice");
+    auto first = std::make_unique<PtyDevice>();
+    QVERIFY(QFile::link(first->slavePath(), link));
+    auto chain1 = std::make_unique<MtsChain>(*first);
+    InnovateTestFiles::playDemoChain(*chain1);
+    chain1->start();
+    FakeHost host;
+    Setup s(&host);
+    s.choose("Innovate Serial", link, "19200");
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    PlotWindow *w = host.windows.first();
+    QTRY_VERIFY_WITH_TIMEOUT(statusOf(*w).startsWith("  Error: config/InputConfigs.xml does not read: "), 20000);
+
+    chain1->stop();
+    first->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(statusOf(*w).startsWith("  Error: port lost: "), 10000);
+    chain1.reset();
+    if (repaired)
+        wd.write("config/InputConfigs.xml", good);
+    PtyDevice second;
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(second.slavePath(), link));
+    MtsChain chain2(second);
+    InnovateTestFiles::playDemoChain(chain2);
+    chain2.start();
+    s.connectButton();
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.findChild<QLabel *>("lblStatus")->text(),
+                              QString("Innovate Serial started again in its plot window."), 10000);
+    const quint64 messages = w->messageCount();
+    QTRY_VERIFY_WITH_TIMEOUT(w->messageCount() > messages + 2, 10000);
+    if (repaired) {
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), QString("Status: OK"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownValue(*w, "AUX4_2").isEmpty(), 10000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(statusOf(*w).startsWith("  Error: config/InputConfigs.xml does not read: "),
+                                 10000);
+    }
+    w->close();
+    chain2.stop();
 }
 
 void TestExtLoggerSetupWindow::statusSaysThePortOpenedAtOnce_data()

@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -88,6 +90,7 @@ private slots:
     void loadReportStaysWhilePlaying_data();
     void loadReportStaysWhilePlaying();
     void secondOpenLeavesOneWorker();
+    void viewsShowTheLogTheyWereOpenedFor();
     void closingEndsTheWorker();
     void firstRowAtOpenAndStart();
     void resavedLogPlaysUnderItsNames_data();
@@ -631,6 +634,61 @@ void TestPlayBackTester::secondOpenLeavesOneWorker()
     QVERIFY(tester.playbackWorker());
     QCOMPARE(child<QPushButton>(&tester, "btnStart")->text(), QString("Start"));
     QTRY_COMPARE_WITH_TIMEOUT(host.windows<GaugeContainer>().size(), 2, 30000);
+}
+
+// Log A played into its gauge screen and chart, then log B opened in the
+// same window: A's views keep A's values under A's name, B's go to B's own.
+void TestPlayBackTester::viewsShowTheLogTheyWereOpenedFor()
+{
+    const QString a = QFileInfo(playbackfixture::writeLog(10, 10, {"STAT_A_WERT", "STAT_B_WERT"}, "a_")).fileName();
+    const QString b = QFileInfo(playbackfixture::writeLog(40, 10, {"STAT_A_WERT", "STAT_B_WERT", "STAT_Z_WERT"}, "b_"))
+                          .fileName();
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    tester.show();
+    child<QCheckBox>(&tester, "chkChart2D")->setChecked(true);
+    auto *combo = child<QComboBox>(&tester, "cmbCsvFile");
+    auto *bar = child<QScrollBar>(&tester, "horizontalScrollBar");
+    auto dialA = [](GaugeContainer *screen) -> BasicGauge * {
+        for (const GaugeWidget *dial : screen->gauges())
+            if (dial->resultPair().resultName == "STAT_A_WERT")
+                return dial->gauge();
+        return nullptr;
+    };
+
+    combo->setCurrentIndex(combo->findText(a));
+    child<QPushButton>(&tester, "pushButton_5")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tester.gaugeScreen() != nullptr, 30000);
+    QPointer<GaugeContainer> screenA = tester.gaugeScreen();
+    QPointer<QWidget> chartA = tester.chartWindow();
+    QPointer<QWidget> graphA = tester.graphWindow();
+    QVERIFY(chartA && graphA && dialA(screenA));
+    bar->setValue(3);
+    QTRY_COMPARE_WITH_TIMEOUT(dialA(screenA)->value(), 3.0, 30000);
+    auto *cellsA = child<QComboBox>(chartA, "cmbCell");
+    QTRY_COMPARE_WITH_TIMEOUT(cellsA->count(), 2, 30000);
+    // Each window names the log it shows, in the area's title bars too.
+    QCOMPARE(screenA->windowTitle(), a);
+    QCOMPARE(screenA->subWindow()->windowTitle(), a);
+    QCOMPARE(graphA->windowTitle(), a);
+    QCOMPARE(chartA->windowTitle(), "2D Chart - " + a);
+
+    combo->setCurrentIndex(combo->findText(b));
+    child<QPushButton>(&tester, "pushButton_5")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(host.windows<GaugeContainer>().size(), 2, 30000);
+    GaugeContainer *screenB = host.windows<GaugeContainer>().last();
+    QCOMPARE(tester.gaugeScreen(), screenB);
+    QCOMPARE(screenB->windowTitle(), b);
+    QCOMPARE(tester.graphWindow()->windowTitle(), b);
+    QCOMPARE(tester.chartWindow()->windowTitle(), "2D Chart - " + b);
+    bar->setValue(30);
+    QTRY_COMPARE_WITH_TIMEOUT(dialA(screenB)->value(), 30.0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QComboBox>(tester.chartWindow(), "cmbCell")->count(), 3, 30000);
+    // A's views stay open with A's values; B's rows reached none of them.
+    QTest::qWait(300);
+    QVERIFY(screenA && chartA && graphA);
+    QCOMPARE(dialA(screenA)->value(), 3.0);
+    QCOMPARE(cellsA->count(), 2);
 }
 
 void TestPlayBackTester::closingEndsTheWorker()

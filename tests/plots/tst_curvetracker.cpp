@@ -95,6 +95,21 @@ void TestCurveTracker::readOut_data()
     QTest::newRow("equal stamps at the end") << QVector<QPointF>{{1000, 10}, {2000, 20}, {2000, 25}} << 2000.0 << "25";
     QTest::newRow("equal stamps inside")
         << QVector<QPointF>{{1000, 10}, {2000, 20}, {2000, 25}, {3000, 35}} << 2000.0 << "25";
+    // Every digit before the point of a large value, and one after it;
+    // six significant digits for the rest.
+    QTest::newRow("whole number of 8 digits")
+        << QVector<QPointF>{{1000, 16777217}, {2000, 16777217}} << 1500.0 << "16777217";
+    QTest::newRow("negative whole number")
+        << QVector<QPointF>{{1000, -16777217}, {2000, -16777217}} << 1500.0 << "-16777217";
+    QTest::newRow("between two large values")
+        << QVector<QPointF>{{1000, 16777216}, {2000, 16777218}} << 1500.0 << "16777217";
+    QTest::newRow("6 digits and a fraction")
+        << QVector<QPointF>{{1000, 123456.7}, {2000, 123456.7}} << 1500.0 << "123456.7";
+    QTest::newRow("17 digits") << QVector<QPointF>{{1000, 12345678901234567.0}, {2000, 12345678901234567.0}}
+                               << 1500.0 << "12345678901234568";
+    QTest::newRow("ordinary value") << QVector<QPointF>{{1000, 1234.5678}, {2000, 1234.5678}} << 1500.0 << "1234.57";
+    QTest::newRow("small value") << QVector<QPointF>{{1000, 0.000123456789}, {2000, 0.000123456789}} << 1500.0
+                                 << "0.000123457";
 }
 
 void TestCurveTracker::readOut()

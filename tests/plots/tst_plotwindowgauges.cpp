@@ -27,6 +27,8 @@ private slots:
     void initTestCase();
     void buttonWaitsForAMainWindow();
     void fivePlottedResultsBecomeAGaugeScreen();
+    void gaugesStartWithTheWindowsValues_data();
+    void gaugesStartWithTheWindowsValues();
 };
 
 namespace {
@@ -142,6 +144,51 @@ void TestPlotWindowGauges::fivePlottedResultsBecomeAGaugeScreen()
     }
     QCOMPARE(rpm->gaugeDef().max, 30.0);
     QCOMPARE(temp->gaugeDef().max, 160.0);
+}
+
+void TestPlotWindowGauges::gaugesStartWithTheWindowsValues_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("failed"); // the source's last job failed (port lost)
+    QTest::newRow("paused") << true << false;
+    QTest::newRow("source lost") << false << true;
+}
+
+// Gauges opened while no new job comes: the dials show at once the values
+// the window holds, not "--" until the next job.
+void TestPlotWindowGauges::gaugesStartWithTheWindowsValues()
+{
+    QFETCH(bool, paused);
+    QFETCH(bool, failed);
+    WorkDir wd;
+    GaugeDefManager::instance()->reload();
+    FakeMdiHost host(QSize(1000, 700));
+    PlotWindow w(CJob(Ecu, JobName));
+    w.setMainWnd(&host);
+    PlotWindowFeed::connect(&w);
+    w.show();
+    PlotWindowFeed::send(jobWith(7));
+    QTRY_VERIFY(w.messageCount() == 1);
+    for (const char *name : Names)
+        tick(w, name);
+    if (paused)
+        QTest::keyClick(&w, Qt::Key_Space);
+    if (failed) {
+        CJob lost(Ecu, JobName);
+        lost.errorText = "port lost";
+        PlotWindowFeed::send(lost, 349);
+        QTRY_VERIFY(w.messageCount() == 2);
+    }
+
+    GaugeContainer *c = w.createGauges();
+    QVERIFY(c);
+    QCOMPARE(c->gauges().size(), 5);
+    for (GaugeWidget *g : c->gauges()) {
+        int i = 0;
+        while (g->resultPair().resultName != Names[i])
+            ++i;
+        QTRY_COMPARE(g->gauge()->value(), 7.0 * (i + 1));
+    }
 }
 
 QTEST_MAIN(TestPlotWindowGauges)
