@@ -39,6 +39,21 @@ bool decimalOf(double x, Decimal &d)
 {
     if (!std::isfinite(x))
         return false;
+    // Readings and factors mostly have few places: the first power of ten
+    // that makes x whole, and divides back to x, gives its digits without
+    // writing them out. Once x times a power of ten passes 2^53 its digits
+    // are too many for any exact product: plain doubles do then. Only a
+    // tiny number with more places than the loop tries is written out.
+    for (int places = 0; places <= 17; ++places) {
+        const double whole = x * powersOfTen[places];
+        if (!(std::fabs(whole) < double(MaxExact)))
+            return false;
+        if (whole == std::trunc(whole) && whole / powersOfTen[places] == x) {
+            d.mantissa = std::int64_t(whole);
+            d.places = places;
+            return true;
+        }
+    }
     char text[40];
     const auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
     if (r.ec != std::errc())
