@@ -63,6 +63,7 @@ private slots:
     void syncJobWithFillWritesNoLineOfItsOwn();
     void jobsOfOneNameOnTwoEcus();
     void resultsOfOneNameOfTwoJobsOfOneEcu();
+    void resultsTitledAlikeOfOneJob();
     void ruleWatchesItsOwnEcusValue();
     void returnSetsMarker();
     void commaWithCommaSeparatorRefused();
@@ -617,6 +618,21 @@ void TestLoggingWindow::resultsOfOneNameOfTwoJobsOfOneEcu()
     QStringList names = texts(in<QListWidget>(lw, "listResultNames"));
     names.sort();
     QCOMPARE(names, (QStringList{"Engine speed (D73N57C0)", "Engine speed (MSV70 MOTOR)", "Engine speed (MSV70 MW)"}));
+}
+
+// Two results of one job titled alike (translated to one text): the list
+// names each with its result name, as the Log Viewer reads them back; the
+// other ECU's result then has a name of its own.
+void TestLoggingWindow::resultsTitledAlikeOfOneJob()
+{
+    WorkDir wd;
+    MainWindow w(simulation());
+    plotWindow(w, "MSV70", "MW", {{"ENG", "Engine speed"}, {"ENG_FILT", "Engine speed"}, {"TEMP", "Coolant"}});
+    plotWindow(w, "D73N57C0", "MW", {{"ENG", "Engine speed"}});
+    LoggingWindow *lw = openLogger(w);
+    QStringList names = texts(in<QListWidget>(lw, "listResultNames"));
+    names.sort();
+    QCOMPARE(names, (QStringList{"Coolant", "Engine speed", "Engine speed (ENG)", "Engine speed (ENG_FILT)"}));
 }
 
 // Two ECUs' engine speeds are logged; the rule watches MSV70's: the other
