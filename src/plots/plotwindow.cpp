@@ -225,7 +225,9 @@ void PlotWindow::onJobFinished(CJob job, int result)
                         KELVO_QS(job.getDisplayName()), result, (long long)job.timeStamp);
     if (!jobIsMine(job))
         return;
-    if (!m_registered) {
+    // Each good run keeps the entry current: the Data Logger's table reads
+    // its values there.
+    if (!m_registered || result == 0) {
         GlobalJobReceiver::instance()->addJob(job);
         m_registered = true;
     }

@@ -64,6 +64,7 @@ private slots:
     void jobsOfOneNameOnTwoEcus();
     void resultsOfOneNameOfTwoJobsOfOneEcu();
     void resultsTitledAlikeOfOneJob();
+    void resultTableHoldsEachEcusJob();
     void ruleWatchesItsOwnEcusValue();
     void returnSetsMarker();
     void commaWithCommaSeparatorRefused();
@@ -633,6 +634,40 @@ void TestLoggingWindow::resultsTitledAlikeOfOneJob()
     QStringList names = texts(in<QListWidget>(lw, "listResultNames"));
     names.sort();
     QCOMPARE(names, (QStringList{"Coolant", "Engine speed", "Engine speed (ENG)", "Engine speed (ENG_FILT)"}));
+}
+
+// Two ECUs' windows of one job: the result table (what presets tick)
+// has each ECU's rows, with the values of its latest run; closing one
+// window leaves the other's rows.
+void TestLoggingWindow::resultTableHoldsEachEcusJob()
+{
+    WorkDir wd;
+    MainWindow w(simulation());
+    PlotWindow &motor = plotWindow(w, "MSV70", "IDENT", {{"ID_SW", "Software", true, 10}});
+    PlotWindow &gearbox = plotWindow(w, "D73N57C0", "IDENT", {{"ID_SW", "Software", true, 20}});
+    send("MSV70", "IDENT", {{"ID_SW", 8, 11}});
+    send("D73N57C0", "IDENT", {{"ID_SW", 8, 21}});
+    QTRY_COMPARE(motor.messageCount(), quint64(2));
+    QTRY_COMPARE(gearbox.messageCount(), quint64(2));
+    LoggingWindow *lw = openLogger(w);
+    auto *table = in<LoggingResultTableView>(lw, "tableView");
+    auto shown = [table] {
+        QStringList all;
+        const QList<LoggingResultTableView::Row> rows = table->rows();
+        for (int r = 0; r < rows.size(); ++r)
+            all << QStringList{rows.at(r).ecu, rows.at(r).job, rows.at(r).result,
+                               table->sourceModel()->item(r, 3)->text()}
+                       .join(' ');
+        all.sort();
+        return all;
+    };
+    QTRY_COMPARE(shown(), (QStringList{"D73N57C0 IDENT ID_SW 21", "MSV70 IDENT ID_SW 11"}));
+
+    auto *sub = qobject_cast<QMdiSubWindow *>(motor.parentWidget());
+    w.mdi()->setActiveSubWindow(sub);
+    sub->close();
+    QTRY_COMPARE(w.plotWindows().size(), 1);
+    QTRY_COMPARE(shown(), (QStringList{"D73N57C0 IDENT ID_SW 21"}));
 }
 
 // Two ECUs' engine speeds are logged; the rule watches MSV70's: the other
