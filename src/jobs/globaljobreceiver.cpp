@@ -1,5 +1,6 @@
 #include "globaljobreceiver.h"
 #include "jobmetatypes.h"
+#include "jobqueue.h"
 
 #include <QDebug>
 #include <QThread>
@@ -22,20 +23,42 @@ void GlobalJobReceiver::onJobFinished(CJob job, int result)
     emit jobFinished(job, result);
 }
 
+namespace {
+bool sameResults(const CJob &a, const CJob &b)
+{
+    if (a.results.size() != b.results.size())
+        return false;
+    for (int i = 0; i < a.results.size(); ++i) {
+        if (a.results.at(i).name != b.results.at(i).name)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void GlobalJobReceiver::addJob(const CJob &job)
 {
+    bool changed = true;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        registry.insert(job.getDisplayName(), job);
+        const QString key = JobQueue::jobKey(job);
+        auto it = registry.find(key);
+        if (it == registry.end()) {
+            registry.insert(key, job);
+        } else {
+            changed = !sameResults(*it, job);
+            *it = job;
+        }
     }
-    emit jobsChanged();
+    if (changed)
+        emit jobsChanged();
 }
 
 void GlobalJobReceiver::removeJob(const CJob &job)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        registry.remove(job.getDisplayName());
+        registry.remove(JobQueue::jobKey(job));
     }
     emit jobsChanged();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Hands every finished job on to all listening windows from a thread of its
 // own, so that the runner never waits for a window; keeps the registry of
-// the jobs that plot windows show, keyed by display name.
+// the jobs that plot windows show, keyed as the job queue keys them (display
+// name and ECU): two ECUs' jobs of one name are two entries.
 #include "cjob.h"
 
 #include <QHash>
@@ -14,6 +15,9 @@ class GlobalJobReceiver : public QObject
 public:
     static GlobalJobReceiver *instance();
 
+    // Registers the job, or brings its entry up to date with the job's
+    // latest run: jobsChanged only where the entry is new or its results
+    // are others.
     void addJob(const CJob &job);
     void removeJob(const CJob &job);
     QList<CJob> jobs();

@@ -204,6 +204,7 @@ bool CSVJobParser::loadJobsInfoFromFile(const QString &path)
         int number = 0;
         CJob job;
         QString resultName;
+        QString jobResultName;
         int format = -1;
         std::string typeName;
         for (QDomElement child = columns.at(i).firstChildElement(); !child.isNull();
@@ -223,6 +224,8 @@ bool CSVJobParser::loadJobsInfoFromFile(const QString &path)
                 job.virtualName = Latin1::toStd(text);
             } else if (tag == QLatin1String("resultname")) {
                 resultName = text;
+            } else if (tag == QLatin1String("result")) {
+                jobResultName = text;
             } else if (tag == QLatin1String("format")) {
                 bool ok = false;
                 const int code = text.trimmed().toInt(&ok);
@@ -241,6 +244,7 @@ bool CSVJobParser::loadJobsInfoFromFile(const QString &path)
         JobInfo info(number, job, translated, resultName);
         info.format = format;
         info.typeName = typeName;
+        info.jobResultName = jobResultName;
         table.insert(number, info);
     }
     if (table.isEmpty()) {
@@ -363,8 +367,54 @@ void CSVJobParser::setColumns(const QHash<int, JobInfo> &columns)
 void CSVJobParser::takeColumns(const QHash<int, JobInfo> &columns)
 {
     m_columns = columns;
+    partAlikeColumns();
     m_columnCount = columns.size();
     refreshOrder();
+}
+
+void CSVJobParser::partAlikeColumns()
+{
+    // Two columns of one job under one name would read back as one result,
+    // their values on one zig-zag curve: each is named by its result, as the
+    // logger's lists name it; a log whose side file does not give the
+    // result names them as the header alone would.
+    QList<int> numbers = m_columns.keys();
+    std::sort(numbers.begin(), numbers.end());
+    QList<QPair<QString, CJob>> entries;
+    QStringList results;
+    for (int k : qAsConst(numbers)) {
+        const JobInfo &info = m_columns[k];
+        entries << qMakePair(info.resultName, info.job);
+        results << info.jobResultName;
+    }
+    QStringList parted = JobIdentity::partResults(entries, results);
+    JobIdentity identity;
+    QList<CJob> jobs;
+    for (const auto &e : qAsConst(entries))
+        jobs << e.second;
+    identity.setJobs(jobs);
+    QHash<QString, QList<int>> ofJob;
+    for (int i = 0; i < entries.size(); ++i) {
+        // A column without a name is read by none.
+        if (!entries.at(i).first.isEmpty())
+            ofJob[identity.of(entries.at(i).second)].append(i);
+    }
+    for (const QList<int> &at : qAsConst(ofJob)) {
+        QStringList names;
+        for (int i : at)
+            names << parted.at(i);
+        names = uniqueNames(names);
+        for (int j = 0; j < at.size(); ++j)
+            parted[at.at(j)] = names.at(j);
+    }
+    for (int i = 0; i < numbers.size(); ++i) {
+        JobInfo &info = m_columns[numbers.at(i)];
+        if (parted.at(i) == info.resultName)
+            continue;
+        info.namedApart = true;
+        LOG4CPLUS_DEBUG_FMT(m_log, "column %d of a name of its job read as %s", info.column, KELVO_QS(parted.at(i)));
+        info.resultName = parted.at(i);
+    }
 }
 
 int CSVJobParser::fieldCount() const
@@ -408,7 +458,9 @@ void CSVJobParser::refreshOrder()
     QHash<int, QString> shown;
     for (int i = 0; i < m_order.size(); ++i) {
         JobInfo &info = m_order[i];
-        info.shownName = texts.at(i) == info.resultName ? QString() : texts.at(i);
+        // A name parted from its job's other column is shown whole: it is
+        // no plain result name to be shortened.
+        info.shownName = texts.at(i) == info.resultName && !info.namedApart ? QString() : texts.at(i);
         if (!info.shownName.isEmpty())
             shown.insert(info.column, info.shownName);
     }

@@ -16,7 +16,10 @@
 //
 // Where columns of two jobs have one name (two ECUs' "Engine speed"), each
 // result carries the name the logger's lists give it, "Engine speed
-// (MSV70)", as its display name.
+// (MSV70)", as its display name. Two columns of one job under one name (two
+// results translated alike) are two results, named with their result name
+// where the side file gives it, "Engine speed (STAT_DREHZAHL)", else as the
+// header alone would name them.
 #include "jobinfo.h"
 #include "kelvolog.h"
 
@@ -101,6 +104,7 @@ private:
     // Side-file columns against the header's names (see loadColumns).
     void matchHeader(const QStringList &names, const QString &sideFile);
     void takeColumns(const QHash<int, JobInfo> &columns);
+    void partAlikeColumns();
     void refreshOrder();
 
     QHash<int, JobInfo> m_columns;

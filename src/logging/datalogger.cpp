@@ -407,6 +407,9 @@ bool DataLogger::writeInfoFile()
         xml.writeTextElement(QStringLiteral("jobname"), Latin1::toQString(entry.job.jobName));
         xml.writeTextElement(QStringLiteral("virtualname"), Latin1::toQString(entry.job.virtualName));
         xml.writeTextElement(QStringLiteral("resultname"), clean(columnTitle(entry), separator));
+        // The title may be a translation that two results share: the
+        // result's own name tells their columns apart when read back.
+        xml.writeTextElement(QStringLiteral("result"), Latin1::toQString(entry.resultName));
         // How the values were written: the readers keep byte data as text,
         // whatever digits its cells hold.
         xml.writeTextElement(QStringLiteral("format"), QString::number(entry.result.format));

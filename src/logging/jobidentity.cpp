@@ -82,3 +82,26 @@ QStringList JobIdentity::distinctTexts(const QList<QPair<QString, CJob>> &entrie
     }
     return texts;
 }
+
+QStringList JobIdentity::partResults(const QList<QPair<QString, CJob>> &entries, const QStringList &resultNames)
+{
+    QList<CJob> jobs;
+    for (const auto &e : entries)
+        jobs << e.second;
+    JobIdentity identity;
+    identity.setJobs(jobs);
+    auto key = [&identity](const QPair<QString, CJob> &e) { return identity.of(e.second) + argumentsMark + e.first; };
+    QHash<QString, int> count;
+    for (const auto &e : entries)
+        ++count[key(e)];
+    QStringList texts;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString &text = entries.at(i).first;
+        const QString result = resultNames.value(i);
+        if (count.value(key(entries.at(i))) > 1 && !result.isEmpty() && result != text)
+            texts << QStringLiteral("%1 (%2)").arg(text, result);
+        else
+            texts << text;
+    }
+    return texts;
+}

@@ -26,6 +26,11 @@ public:
     // the jobs apart, the job's display name or its arguments (a job
     // without ECU is named by its display name).
     static QStringList distinctTexts(const QList<QPair<QString, CJob>> &entries);
+    // Entry texts where two results of one job have one (two results
+    // translated alike): each of those followed by its result name in
+    // brackets, where given and not the text itself; the others as they
+    // are. Before distinctTexts, which then adds the ECU where it is needed.
+    static QStringList partResults(const QList<QPair<QString, CJob>> &entries, const QStringList &resultNames);
 
 private:
     static QString base(const CJob &job);

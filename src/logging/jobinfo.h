@@ -28,6 +28,12 @@ public:
     CJob job;
     QString resultName;
     QString sideFileName;
+    // The job's own name of the result, where the side file gives it (logs
+    // written before it did do not): tells apart two columns of one job
+    // titled alike.
+    QString jobResultName;
+    // resultName was named apart from another column of its job.
+    bool namedApart = false;
     // The result's format and type as the side file gives them; -1 and none
     // where it does not (logs written before it did, logs without a side
     // file): such cells are read as numbers.

@@ -236,8 +236,16 @@ bool LoggingWindow::followKinds(const CJob &job)
 QStringList LoggingWindow::entryTexts() const
 {
     QList<QPair<QString, CJob>> entries;
-    for (const CJobResultPair &pair : qAsConst(m_filter))
+    QStringList results;
+    for (const CJobResultPair &pair : qAsConst(m_filter)) {
         entries << qMakePair(DataLogger::columnTitle(pair), pair.job);
+        results << Latin1::toQString(pair.resultName);
+    }
+    // Two results of one job titled alike by their result names, as the
+    // logs read them back.
+    const QStringList parted = JobIdentity::partResults(entries, results);
+    for (int i = 0; i < entries.size(); ++i)
+        entries[i].first = parted.at(i);
     return JobIdentity::distinctTexts(entries);
 }
 

@@ -6,6 +6,7 @@
 #include "multicurveplotsettingsdialog.h"
 #include "plotwidget.h"
 #include "plotwidgetcontainer.h"
+#include "plotwidgetdata.h"
 
 #include <qwt_legend.h>
 #include <qwt_legend_label.h>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 MultiCurvePlotWindow::MultiCurvePlotWindow(QWidget *parent)
     : QWidget(parent)
@@ -155,8 +157,11 @@ void MultiCurvePlotWindow::onPreferences()
     LOG4CPLUS_DEBUG(m_log, "plotwindow::mouseDoubleClick");
     MultiCurvePlotSettingsDialog dialog;
     const QList<CJob> queued = JobQueue::instance()->jobs();
+    // An ECU's job taken out of the queue is no longer offered. An external
+    // source's job (no ECU) is never queued: its readings stay choosable, or
+    // OK would drop the curves of a PLX or AEM plot window.
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
-        if (queued.contains(it.value()))
+        if (it.value().ecuName.empty() || queued.contains(it.value()))
             ++it;
         else
             it = m_jobs.erase(it);
@@ -179,7 +184,19 @@ void MultiCurvePlotWindow::onPreferences()
             pairs << pair;
         }
     }
-    dialog.setSelectedPairs(m_plot->resultPairs());
+    // A source's result plotted before its first reading came is listed
+    // too, ticked, so that OK keeps it.
+    const QList<CJobResultPair> plotted = m_plot->resultPairs();
+    for (const CJobResultPair &pair : plotted) {
+        if (!pair.job.ecuName.empty())
+            continue;
+        const bool listed = std::any_of(pairs.cbegin(), pairs.cend(), [&pair](const CJobResultPair &p) {
+            return PlotWidgetData::samePair(p, pair);
+        });
+        if (!listed)
+            pairs << pair;
+    }
+    dialog.setSelectedPairs(plotted);
     dialog.setResultPairs(pairs);
     dialog.exec();
     QTimer::singleShot(200, this, &MultiCurvePlotWindow::onLegendTimer);

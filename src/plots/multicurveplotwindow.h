@@ -2,8 +2,8 @@
 // Several chosen results, from any of the running jobs, as curves of one
 // time plot with a checkable legend. The window remembers every job that
 // ran successfully while it was open, one entry per job of each ECU; its
-// preferences list the numeric results of those still queued, and the
-// ticked ones become the curves.
+// preferences list the numeric results of those still queued and of the
+// external sources seen, and the ticked ones become the curves.
 #include "cjob.h"
 #include "cjobresult.h"
 #include "cjobresultpair.h"

@@ -230,7 +230,9 @@ void PlotWindow::onJobFinished(CJob job, int result)
     // port still shows.
     if (m_paused && result == 0 && !runsInQueue())
         return;
-    if (!m_registered) {
+    // Each good run keeps the entry current: the Data Logger's table reads
+    // its values there.
+    if (!m_registered || result == 0) {
         GlobalJobReceiver::instance()->addJob(job);
         m_registered = true;
     }

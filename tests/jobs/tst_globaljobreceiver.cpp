@@ -45,7 +45,7 @@ class TestGlobalJobReceiver : public QObject
     Q_OBJECT
 private slots:
     void relaysInOrderAcrossThreads();
-    void registryByDisplayName();
+    void registryByQueueKey();
     void jobsFromQueuedSlot();
 };
 
@@ -84,7 +84,9 @@ void TestGlobalJobReceiver::relaysInOrderAcrossThreads()
     receiverThread.wait();
 }
 
-void TestGlobalJobReceiver::registryByDisplayName()
+// Keyed as the queue keys jobs: two ECUs' jobs of one name are two
+// entries, each removed on its own; an entry follows its job's latest run.
+void TestGlobalJobReceiver::registryByQueueKey()
 {
     GlobalJobReceiver *r = GlobalJobReceiver::instance();
     QSignalSpy changed(r, &GlobalJobReceiver::jobsChanged);
@@ -93,20 +95,47 @@ void TestGlobalJobReceiver::registryByDisplayName()
     QCOMPARE(changed.count(), 1);
     QVERIFY(r->jobs().isEmpty());
 
+    auto run = [](const char *ecu, const char *value) {
+        CJob job(ecu, "IDENT");
+        CJobResult result;
+        result.name = "ID_SW";
+        result.setTextValue(value);
+        job.addResult(result);
+        return job;
+    };
+    auto values = [r] {
+        QStringList all;
+        for (const CJob &j : r->jobs())
+            all << QString::fromStdString(j.ecuName + " " + j.getDisplayName().toStdString() + " "
+                                          + (j.results.isEmpty() ? std::string("-") : j.results.first().getTextValue()));
+        all.sort();
+        return all;
+    };
     CJob a("E1", "IDENT"), b("E2", "IDENT");
-    b.arguments = "second";
     r->addJob(a);
     r->addJob(b);
-    QCOMPARE(r->jobs().size(), 1);
-    QCOMPARE(r->jobs().first().arguments, std::string("second"));
+    QCOMPARE(values(), (QStringList{"E1 IDENT -", "E2 IDENT -"}));
+    QCOMPARE(changed.count(), 3);
+    // Its results named: the table has rows to make.
+    r->addJob(run("E1", "1"));
+    QCOMPARE(changed.count(), 4);
+    // Only new values: the entry follows without a change of rows.
+    r->addJob(run("E1", "2"));
+    r->addJob(run("E2", "7"));
+    QCOMPARE(changed.count(), 5);
+    r->addJob(run("E2", "8"));
+    QCOMPARE(changed.count(), 5);
+    QCOMPARE(values(), (QStringList{"E1 IDENT 2", "E2 IDENT 8"}));
+
     CJob v("E1", "IDENT");
     v.virtualName = "VIEW";
     r->addJob(v);
-    QCOMPARE(r->jobs().size(), 2);
+    QCOMPARE(r->jobs().size(), 3);
     r->removeJob(a);
+    QCOMPARE(values(), (QStringList{"E1 VIEW -", "E2 IDENT 8"}));
     r->removeJob(v);
+    r->removeJob(b);
     QVERIFY(r->jobs().isEmpty());
-    QCOMPARE(changed.count(), 6);
 }
 
 void TestGlobalJobReceiver::jobsFromQueuedSlot()

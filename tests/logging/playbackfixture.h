@@ -195,6 +195,25 @@ inline QString writeTwoEcuLog()
     return QFileInfo(w.stop()).fileName();
 }
 
+// One job's two results titled alike (two translated to one text), as the
+// Data Logger writes them.
+inline QString writeAlikeLog()
+{
+    using namespace loggerfixture;
+    CsvLogOptions o;
+    o.fill = false;
+    o.prefix = QStringLiteral("alike_");
+    CsvLogWriter w(o, t0());
+    w.addColumn("MSV70", "MOTOR", "STAT_MOTORDREHZAHL_WERT", "Engine speed");
+    w.addColumn("MSV70", "MOTOR", "STAT_DREHZAHL_GEFILTERT_WERT", "Engine speed");
+    w.start();
+    w.write("MSV70", "MOTOR", t0() + 100,
+            {{"STAT_MOTORDREHZAHL_WERT", QStringLiteral("3655.5")}, {"STAT_DREHZAHL_GEFILTERT_WERT", QStringLiteral("3600")}});
+    w.write("MSV70", "MOTOR", t0() + 200,
+            {{"STAT_MOTORDREHZAHL_WERT", QStringLiteral("3700.25")}, {"STAT_DREHZAHL_GEFILTERT_WERT", QStringLiteral("3650")}});
+    return QFileInfo(w.stop()).fileName();
+}
+
 // The two ways of writeResavedLog as the rows of a _data function, each with
 // the message the reader gives for it.
 inline void addResavedRows()

@@ -96,6 +96,8 @@ private slots:
     void byteDataIsNoCurve_data();
     void byteDataIsNoCurve();
     void twoEcusColumnsOfOneNameInTheLegend();
+    void alikeColumnsOfOneJobApart_data();
+    void alikeColumnsOfOneJobApart();
 };
 
 void TestCsvGraphWindow::wholeLogReadEqualsRowsFedAsJobs_data()
@@ -469,6 +471,62 @@ void TestCsvGraphWindow::twoEcusColumnsOfOneNameInTheLegend()
     const QString file = wd.filePath(playbackfixture::writeTwoEcuLog());
     const QStringList expected{"Coolant temperature 100/87 200/88", "Engine speed (D73N57C0) 150/812",
                                "Engine speed (MSV70) 100/3655.5 200/3700.25"};
+    CSVGraphWindow whole;
+    QVERIFY(whole.load(file));
+    CSVGraphWindow rows;
+    feedRows(rows, file);
+    for (CSVGraphWindow *w : {&whole, &rows}) {
+        w->onLegendTimer();
+        QStringList legend;
+        for (CustomQwtCurve *c : w->plot()->curveMap()) {
+            const QList<QWidget *> labels = w->legend()->legendWidgets(w->plot()->itemToInfo(c));
+            QCOMPARE(labels.size(), 1);
+            legend << qobject_cast<QwtLegendLabel *>(labels.first())->text().text() + " " + pointsOf(c);
+        }
+        legend.sort();
+        QCOMPARE(legend, expected);
+    }
+}
+
+void TestCsvGraphWindow::alikeColumnsOfOneJobApart_data()
+{
+    QTest::addColumn<QString>("sideFile"); // as written, without the result names, or none
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("as written") << "written"
+                                << QStringList{"Engine speed (STAT_DREHZAHL_GEFILTERT_WERT) 100/3600 200/3650",
+                                               "Engine speed (STAT_MOTORDREHZAHL_WERT) 100/3655.5 200/3700.25"};
+    // Written before the side file gave the result: named as the header
+    // alone names them.
+    QTest::newRow("written before") << "before"
+                                    << QStringList{"Engine speed 100/3600 200/3650",
+                                                   "Engine speed_ 100/3655.5 200/3700.25"};
+    QTest::newRow("no side file") << "none"
+                                  << QStringList{"Engine speed 100/3600 200/3650",
+                                                 "Engine speed_ 100/3655.5 200/3700.25"};
+}
+
+// One job's two results titled alike: two curves, each with its own
+// column's values, read whole or row by row.
+void TestCsvGraphWindow::alikeColumnsOfOneJobApart()
+{
+    QFETCH(QString, sideFile);
+    QFETCH(QStringList, expected);
+    WorkDir wd;
+    const QString file = wd.filePath(playbackfixture::writeAlikeLog());
+    const QString info = file + ".info";
+    if (sideFile == "none") {
+        QVERIFY(QFile::remove(info));
+    } else if (sideFile == "before") {
+        QFile in(info);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        in.close();
+        QString text = QString::fromUtf8(bytes);
+        text.remove(QRegularExpression("\\s*<result>[^<]*</result>"));
+        QVERIFY(QFile::remove(info));
+        wd.write(QFileInfo(info).fileName(), text.toUtf8());
+        setWrittenAt(file, t0());
+    }
     CSVGraphWindow whole;
     QVERIFY(whole.load(file));
     CSVGraphWindow rows;

@@ -63,6 +63,8 @@ private slots:
     void syncJobWithFillWritesNoLineOfItsOwn();
     void jobsOfOneNameOnTwoEcus();
     void resultsOfOneNameOfTwoJobsOfOneEcu();
+    void resultsTitledAlikeOfOneJob();
+    void resultTableHoldsEachEcusJob();
     void ruleWatchesItsOwnEcusValue();
     void returnSetsMarker();
     void commaWithCommaSeparatorRefused();
@@ -617,6 +619,55 @@ void TestLoggingWindow::resultsOfOneNameOfTwoJobsOfOneEcu()
     QStringList names = texts(in<QListWidget>(lw, "listResultNames"));
     names.sort();
     QCOMPARE(names, (QStringList{"Engine speed (D73N57C0)", "Engine speed (MSV70 MOTOR)", "Engine speed (MSV70 MW)"}));
+}
+
+// Two results of one job titled alike (translated to one text): the list
+// names each with its result name, as the Log Viewer reads them back; the
+// other ECU's result then has a name of its own.
+void TestLoggingWindow::resultsTitledAlikeOfOneJob()
+{
+    WorkDir wd;
+    MainWindow w(simulation());
+    plotWindow(w, "MSV70", "MW", {{"ENG", "Engine speed"}, {"ENG_FILT", "Engine speed"}, {"TEMP", "Coolant"}});
+    plotWindow(w, "D73N57C0", "MW", {{"ENG", "Engine speed"}});
+    LoggingWindow *lw = openLogger(w);
+    QStringList names = texts(in<QListWidget>(lw, "listResultNames"));
+    names.sort();
+    QCOMPARE(names, (QStringList{"Coolant", "Engine speed", "Engine speed (ENG)", "Engine speed (ENG_FILT)"}));
+}
+
+// Two ECUs' windows of one job: the result table (what presets tick)
+// has each ECU's rows, with the values of its latest run; closing one
+// window leaves the other's rows.
+void TestLoggingWindow::resultTableHoldsEachEcusJob()
+{
+    WorkDir wd;
+    MainWindow w(simulation());
+    PlotWindow &motor = plotWindow(w, "MSV70", "IDENT", {{"ID_SW", "Software", true, 10}});
+    PlotWindow &gearbox = plotWindow(w, "D73N57C0", "IDENT", {{"ID_SW", "Software", true, 20}});
+    send("MSV70", "IDENT", {{"ID_SW", 8, 11}});
+    send("D73N57C0", "IDENT", {{"ID_SW", 8, 21}});
+    QTRY_COMPARE(motor.messageCount(), quint64(2));
+    QTRY_COMPARE(gearbox.messageCount(), quint64(2));
+    LoggingWindow *lw = openLogger(w);
+    auto *table = in<LoggingResultTableView>(lw, "tableView");
+    auto shown = [table] {
+        QStringList all;
+        const QList<LoggingResultTableView::Row> rows = table->rows();
+        for (int r = 0; r < rows.size(); ++r)
+            all << QStringList{rows.at(r).ecu, rows.at(r).job, rows.at(r).result,
+                               table->sourceModel()->item(r, 3)->text()}
+                       .join(' ');
+        all.sort();
+        return all;
+    };
+    QTRY_COMPARE(shown(), (QStringList{"D73N57C0 IDENT ID_SW 21", "MSV70 IDENT ID_SW 11"}));
+
+    auto *sub = qobject_cast<QMdiSubWindow *>(motor.parentWidget());
+    w.mdi()->setActiveSubWindow(sub);
+    sub->close();
+    QTRY_COMPARE(w.plotWindows().size(), 1);
+    QTRY_COMPARE(shown(), (QStringList{"D73N57C0 IDENT ID_SW 21"}));
 }
 
 // Two ECUs' engine speeds are logged; the rule watches MSV70's: the other

@@ -97,6 +97,7 @@ private slots:
     void resavedLogPlaysUnderItsNames();
     void byteDataPlaysAsText();
     void twoEcusColumnsOfOneNameTellApart();
+    void alikeColumnsOfOneJobTellApart();
 
 private:
     std::unique_ptr<WorkDir> workDir;
@@ -611,6 +612,44 @@ void TestPlayBackTester::twoEcusColumnsOfOneNameTellApart()
     QVERIFY(dialOf("MSV70") && dialOf("D73N57C0"));
     QTRY_COMPARE_WITH_TIMEOUT(dialOf("D73N57C0")->value(), 812.0, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(dialOf("MSV70")->value(), 3655.5, 30000);
+}
+
+// One job's two results titled alike: PlayBack's text and dials name each
+// with its result, and each dial shows its own column's value.
+void TestPlayBackTester::alikeColumnsOfOneJobTellApart()
+{
+    const QString file = playbackfixture::writeAlikeLog();
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    tester.show();
+    auto *combo = child<QComboBox>(&tester, "cmbCsvFile");
+    combo->setCurrentIndex(combo->findText(file));
+    QCOMPARE(combo->currentText(), file);
+    child<QPushButton>(&tester, "pushButton_5")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tester.gaugeScreen() != nullptr, 30000);
+    auto *text = child<QTextEdit>(&tester, "textEdit");
+    auto lines = [text] { return text->toPlainText().split('\n'); };
+    QTRY_COMPARE_WITH_TIMEOUT(lines(),
+                              (QStringList{"MOTOR", "MOTOREngine speed (STAT_MOTORDREHZAHL_WERT)", "3655.5",
+                                           "MOTOREngine speed (STAT_DREHZAHL_GEFILTERT_WERT)", "3600"}),
+                              30000);
+
+    GaugeContainer *screen = tester.gaugeScreen();
+    QStringList dials;
+    for (const GaugeWidget *dial : screen->gauges())
+        dials << dial->findChild<QLabel *>("title")->text();
+    dials.sort();
+    // A dial made without a definition drops "STAT_" and "_WERT", as ever.
+    QCOMPARE(dials, (QStringList{"Engine speed (DREHZAHL_GEFILTERT)", "Engine speed (MOTORDREHZAHL)"}));
+    auto dialOf = [screen](const char *result) -> BasicGauge * {
+        for (const GaugeWidget *dial : screen->gauges())
+            if (dial->resultPair().resultName == result)
+                return dial->gauge();
+        return nullptr;
+    };
+    QVERIFY(dialOf("Engine speed (STAT_MOTORDREHZAHL_WERT)") && dialOf("Engine speed (STAT_DREHZAHL_GEFILTERT_WERT)"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialOf("Engine speed (STAT_MOTORDREHZAHL_WERT)")->value(), 3655.5, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialOf("Engine speed (STAT_DREHZAHL_GEFILTERT_WERT)")->value(), 3600.0, 30000);
 }
 
 void TestPlayBackTester::secondOpenLeavesOneWorker()

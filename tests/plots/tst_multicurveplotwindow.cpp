@@ -3,6 +3,7 @@
 // made in the settings dialog while it runs modally.
 #include "customqwtcurve.h"
 #include "customqwtcurvedata.h"
+#include "extsourcejob.h"
 #include "jobqueue.h"
 #include "multicurveplotsettingsdialog.h"
 #include "multicurveplotwindow.h"
@@ -165,6 +166,8 @@ private slots:
     void dialogRowsNameTheirEcuAndShowWhole_data();
     void dialogRowsNameTheirEcuAndShowWhole();
     void plottedPairOfOneEcuLeavesTheOtherUnticked();
+    void sourceReadingsStayChoosable_data();
+    void sourceReadingsStayChoosable();
     void legendHidesAndShowsCurves();
     void resultOfAnotherUnitGetsACurveOfItsOwn();
     void toolBarAndZoom();
@@ -477,6 +480,84 @@ void TestMultiCurvePlotWindow::plottedPairOfOneEcuLeavesTheOtherUnticked()
     QCOMPARE(seen.size(), 2);
     for (const Row &r : seen)
         QCOMPARE(r.checked, r.job == "MW_SELECT_LESEN_NORM (MSV70)");
+}
+
+void TestMultiCurvePlotWindow::sourceReadingsStayChoosable_data()
+{
+    QTest::addColumn<bool>("fromPlotWindow"); // the curve given as the PLX plot window's button gives it
+    QTest::addColumn<bool>("readingFirst");   // a reading came before the preferences opened
+    QTest::addColumn<QStringList>("listed");  // the source's rows, in order
+    QTest::addColumn<qint64>("plotted");      // the curve's points at the end
+    QTest::newRow("from the plot window") << true << true << QStringList{"Wideband AFR", "RPM"} << qint64(4);
+    QTest::newRow("from the plot window, no reading yet")
+        << true << false << QStringList{"Wideband AFR"} << qint64(3);
+    QTest::newRow("chosen in the preferences") << false << true << QStringList{"Wideband AFR", "RPM"} << qint64(3);
+}
+
+void TestMultiCurvePlotWindow::sourceReadingsStayChoosable()
+{
+    // An external source's job is never queued, beside a queued ECU job:
+    // its readings stay listed, and OK keeps the ticked ones plotted.
+    QFETCH(bool, fromPlotWindow);
+    QFETCH(bool, readingFirst);
+    QFETCH(QStringList, listed);
+    QFETCH(qint64, plotted);
+    MultiCurvePlotWindow w;
+    PlotWindowFeed::connect(&w);
+    queued(Dme, "STATUS_MESSWERTE");
+    auto plx = [](double afr) {
+        CJob job = PlotWindowFeed::makeJob("", "PLX", {{"Wideband AFR", 8, afr}, {"RPM", 8, afr * 100}});
+        ExtSourceJob::name(job, "PLX");
+        return job;
+    };
+    if (fromPlotWindow) {
+        CJobResultPair pair;
+        pair.job = ExtSourceJob::make(std::string("PLX"));
+        pair.resultName = "Wideband AFR";
+        pair.resultDisplayName = "Wideband AFR";
+        w.addCurves({pair});
+    }
+    if (readingFirst)
+        deliver(w, plx(14.7));
+    deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", everyFormat(1)));
+
+    auto sourceRows = [](const QList<Row> &seen) {
+        QList<Row> source;
+        for (const Row &r : seen)
+            if (r.job == "PLX")
+                source << r;
+        return source;
+    };
+    QList<Row> seen;
+    choose(w, [&](QTableWidget *table) {
+        seen = rows(table);
+        if (!fromPlotWindow)
+            tick(table, "PLX", "Wideband AFR");
+    });
+    QList<Row> source = sourceRows(seen);
+    QStringList names;
+    for (const Row &r : source) {
+        names << r.result;
+        QCOMPARE(r.checked, fromPlotWindow && r.result == "Wideband AFR");
+    }
+    QCOMPARE(names, listed);
+    QCOMPARE(w.plotWidget()->resultPairs().size(), 1);
+    deliver(w, plx(14.5));
+    deliver(w, plx(13.9));
+
+    // Opened again, the plotted result is ticked; OK keeps it plotted.
+    choose(w, [&](QTableWidget *table) { seen = rows(table); });
+    source = sourceRows(seen);
+    QCOMPARE(source.size(), 2);
+    for (const Row &r : source)
+        QCOMPARE(r.checked, r.result == "Wideband AFR");
+    deliver(w, plx(13.1));
+    QTRY_COMPARE_WITH_TIMEOUT(points(w, "Wideband AFR"), plotted, 5000);
+    settle();
+    CustomQwtCurveData *data = curve(w, "Wideband AFR")->curveData();
+    QCOMPARE(data->pointCount(), plotted);
+    QCOMPARE(data->rawY(plotted - 1), 13.1);
+    QVERIFY(!curve(w, "RPM"));
 }
 
 void TestMultiCurvePlotWindow::legendHidesAndShowsCurves()
