@@ -1,6 +1,6 @@
 #include "decimalarithmetic.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -37,56 +37,43 @@ bool exact(std::int64_t n)
 // form within the bounds above (nan, inf, too many places).
 bool decimalOf(double x, Decimal &d)
 {
-    if (!std::isfinite(x))
+    const double magnitude = std::fabs(x);
+    if (!(magnitude < double(MaxExact)))
         return false;
-    // Readings and factors mostly have few places: the first power of ten
-    // that makes x whole, and divides back to x, gives its digits without
-    // writing them out. Once x times a power of ten passes 2^53 its digits
-    // are too many for any exact product: plain doubles do then. Only a
-    // tiny number with more places than the loop tries is written out.
-    for (int places = 0; places <= 17; ++places) {
-        const double whole = x * powersOfTen[places];
-        if (!(std::fabs(whole) < double(MaxExact)))
+    if (x == std::trunc(x)) {
+        d.mantissa = std::int64_t(x);
+        d.places = 0;
+        return true;
+    }
+    // x has a decimal of p places when the whole number nearest x times
+    // 10^p, divided by 10^p, reads back as x. Below 2^40 that whole number
+    // is the decimal's own, whatever the rounding of x and of the product.
+    const auto placesOf = [x](int places, std::int64_t &whole) {
+        const double scaled = std::nearbyint(x * powersOfTen[places]);
+        if (scaled / powersOfTen[places] != x)
             return false;
-        if (whole == std::trunc(whole) && whole / powersOfTen[places] == x) {
-            d.mantissa = std::int64_t(whole);
+        whole = std::int64_t(scaled);
+        return true;
+    };
+    // The most places with x times their power of ten below 2^40. One try
+    // there tells whether x has at most that many: a number of more (a
+    // sensor's range spread over 1023 steps) has too many digits for an
+    // exact product anyway, and plain doubles do.
+    const int most = std::min(17, int((39 - std::ilogb(magnitude)) * 0.30102999));
+    std::int64_t whole = 0;
+    if (most < 1 || !placesOf(most, whole))
+        return false;
+    // The fewest places that do.
+    for (int places = 1; places < most; ++places) {
+        if (placesOf(places, whole)) {
+            d.mantissa = whole;
             d.places = places;
             return true;
         }
     }
-    char text[40];
-    const auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
-    if (r.ec != std::errc())
-        return false;
-    const char *p = text;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    std::int64_t mantissa = 0;
-    int fraction = 0;
-    bool point = false;
-    for (; p < r.ptr && *p != 'e'; ++p) {
-        if (*p == '.') {
-            point = true;
-            continue;
-        }
-        mantissa = mantissa * 10 + (*p - '0'); // at most 17 digits
-        if (point)
-            ++fraction;
-    }
-    int exponent = 0;
-    if (p == r.ptr || std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent).ec != std::errc())
-        return false;
-    int places = fraction - exponent;
-    if (places < 0) {
-        if (!timesPowerOfTen(mantissa, -places))
-            return false;
-        places = 0;
-    }
-    if (places > MaxPlaces)
-        return false;
-    d.mantissa = negative ? -mantissa : mantissa;
-    d.places = places;
+    placesOf(most, whole);
+    d.mantissa = whole;
+    d.places = most;
     return true;
 }
 } // namespace
