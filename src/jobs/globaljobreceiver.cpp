@@ -7,13 +7,14 @@
 
 GlobalJobReceiver *GlobalJobReceiver::instance()
 {
-    qDebug() << "GlobalJobReceiver:instance";
+    // Asked for with every job a window shows: says so once, when made.
     static GlobalJobReceiver *receiver = new GlobalJobReceiver();
     return receiver;
 }
 
 GlobalJobReceiver::GlobalJobReceiver()
 {
+    qDebug() << "GlobalJobReceiver:instance";
     JobMetaTypes::registerAll();
     qDebug() << "GlobalJob thread:" << QThread::currentThreadId();
 }

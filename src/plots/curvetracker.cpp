@@ -62,7 +62,7 @@ CurveTracker::CurveTracker(QWidget *canvas)
     m_font.setBold(true);
     m_font.setPixelSize(FontPixels);
     m_overlay = new ReadOutOverlay(this, canvas);
-    m_overlay->updateOverlay();
+    m_overlay->hide();
 }
 
 // The overlay is a child of the canvas and goes with it.
@@ -132,8 +132,12 @@ void CurveTracker::refresh()
     m_values = values;
     m_box = box;
     m_font = font;
-    if (m_overlay)
-        m_overlay->updateOverlay();
+    if (!m_overlay)
+        return;
+    // Without a box the overlay is hidden: an overlay with nothing to show
+    // would still be painted with every new point the canvas draws.
+    m_overlay->setVisible(!box.isEmpty());
+    m_overlay->updateOverlay();
 }
 
 CurveTracker::Layout CurveTracker::layOut(const QStringList &texts, const QRect &area)

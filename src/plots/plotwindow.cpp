@@ -357,8 +357,8 @@ void PlotWindow::onFrame()
     }
     // The curves move with every frame; the value cells, whose texts cost a
     // layout and a paint each time they change, follow at the pace a person
-    // reads numbers. The last value always comes: a frame is asked for until
-    // the cells have it.
+    // reads numbers (five times a second). The last value always comes: a
+    // frame is asked for until the cells have it.
     if (m_valueClock.isValid() && m_valueClock.elapsed() < ValueRefreshMs) {
         for (PlotWidgetContainer *container : qAsConst(m_plots))
             drawFirstCurve(container->plotWidget());

@@ -66,6 +66,9 @@ public:
     // source has sent nothing for that long.
     double messagesPerSecond();
     enum { RateSpanMs = 5000 };
+    // In realtime mode the value cells take the newest values at most once
+    // in this time, the curves with every display frame.
+    enum { ValueRefreshMs = 200 };
 
     bool isPaused() const { return m_paused; }
     bool isRealtime() const { return m_realtime; }
@@ -169,7 +172,6 @@ private:
     bool m_framePending = false;
     // When realtime values last reached the table's cells.
     QElapsedTimer m_valueClock;
-    enum { ValueRefreshMs = 100 };
     CJob m_lastJob;
     int m_lastResult = 0;
     // The last job that carried values: what the table shows after a

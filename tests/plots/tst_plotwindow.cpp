@@ -1095,7 +1095,7 @@ void TestPlotWindow::valueCellsLayOutEachTextOnce()
 }
 
 // Readings faster than anyone reads a number: every one reaches its curve,
-// the value cells take a new text at most ten times a second, and the last
+// the value cells take a new text at most five times a second, and the last
 // reading is shown once they stop.
 void TestPlotWindow::realtimeValueCellsFollowAtReadingPace()
 {
@@ -1122,7 +1122,7 @@ void TestPlotWindow::realtimeValueCellsFollowAtReadingPace()
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(points(*w, "STAT_RPM_WERT"), pointsBefore + readings);
     // Three numbers change with each reading, each laid out once per write.
-    const qint64 writes = elapsed / 100 + 1;
+    const qint64 writes = elapsed / PlotWindow::ValueRefreshMs + 1;
     const int laid = values->layoutCount() - laidBefore;
     QVERIFY2(laid <= 3 * writes, qPrintable(QString("%1 layouts in %2 ms").arg(laid).arg(elapsed)));
     QVERIFY2(laid < 3 * readings / 2, qPrintable(QString("%1 layouts for %2 readings").arg(laid).arg(readings)));
