@@ -76,6 +76,21 @@ QString writeFile(const WorkDir &wd, const QString &name, const QByteArray &byte
     setWrittenAt(wd.filePath(name), t0());
     return wd.filePath(name);
 }
+// Each curve's one legend entry and its points, sorted; an entry of a
+// curve without exactly one legend label reads "no label".
+QStringList legendOf(CSVGraphWindow &w)
+{
+    w.onLegendTimer();
+    QStringList legend;
+    for (CustomQwtCurve *c : w.plot()->curveMap()) {
+        const QList<QWidget *> labels = w.legend()->legendWidgets(w.plot()->itemToInfo(c));
+        legend << (labels.size() == 1 ? qobject_cast<QwtLegendLabel *>(labels.first())->text().text() : QString("no label"))
+                + " " + pointsOf(c);
+    }
+    legend.sort();
+    return legend;
+}
+
 } // namespace
 
 class TestCsvGraphWindow : public QObject
@@ -475,17 +490,8 @@ void TestCsvGraphWindow::twoEcusColumnsOfOneNameInTheLegend()
     QVERIFY(whole.load(file));
     CSVGraphWindow rows;
     feedRows(rows, file);
-    for (CSVGraphWindow *w : {&whole, &rows}) {
-        w->onLegendTimer();
-        QStringList legend;
-        for (CustomQwtCurve *c : w->plot()->curveMap()) {
-            const QList<QWidget *> labels = w->legend()->legendWidgets(w->plot()->itemToInfo(c));
-            QCOMPARE(labels.size(), 1);
-            legend << qobject_cast<QwtLegendLabel *>(labels.first())->text().text() + " " + pointsOf(c);
-        }
-        legend.sort();
-        QCOMPARE(legend, expected);
-    }
+    for (CSVGraphWindow *w : {&whole, &rows})
+        QCOMPARE(legendOf(*w), expected);
 }
 
 void TestCsvGraphWindow::alikeColumnsOfOneJobApart_data()
@@ -531,17 +537,8 @@ void TestCsvGraphWindow::alikeColumnsOfOneJobApart()
     QVERIFY(whole.load(file));
     CSVGraphWindow rows;
     feedRows(rows, file);
-    for (CSVGraphWindow *w : {&whole, &rows}) {
-        w->onLegendTimer();
-        QStringList legend;
-        for (CustomQwtCurve *c : w->plot()->curveMap()) {
-            const QList<QWidget *> labels = w->legend()->legendWidgets(w->plot()->itemToInfo(c));
-            QCOMPARE(labels.size(), 1);
-            legend << qobject_cast<QwtLegendLabel *>(labels.first())->text().text() + " " + pointsOf(c);
-        }
-        legend.sort();
-        QCOMPARE(legend, expected);
-    }
+    for (CSVGraphWindow *w : {&whole, &rows})
+        QCOMPARE(legendOf(*w), expected);
 }
 
 KELVO_GUI_TEST_MAIN(TestCsvGraphWindow)

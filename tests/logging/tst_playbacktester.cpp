@@ -67,6 +67,25 @@ JobInfo columnInfo(const char *job, const QString &translated, const QString &ra
     info.sideFileName = raw;
     return info;
 }
+// The log chosen in PlayBack and opened; false when it is not listed or its
+// gauge screen does not come.
+bool openLog(PlayBackTester &tester, const QString &file)
+{
+    tester.show();
+    auto *combo = child<QComboBox>(&tester, "cmbCsvFile");
+    combo->setCurrentIndex(combo->findText(file));
+    if (combo->currentText() != file)
+        return false;
+    child<QPushButton>(&tester, "pushButton_5")->click();
+    return QTest::qWaitFor([&tester] { return tester.gaugeScreen() != nullptr; }, 30000);
+}
+
+// The lines of PlayBack's text.
+QStringList playBackText(PlayBackTester &tester)
+{
+    return child<QTextEdit>(&tester, "textEdit")->toPlainText().split('\n');
+}
+
 } // namespace
 
 class TestPlayBackTester : public QObject
@@ -576,14 +595,8 @@ void TestPlayBackTester::twoEcusColumnsOfOneNameTellApart()
     const QString file = playbackfixture::writeTwoEcuLog();
     FakeMdiHost host;
     PlayBackTester tester(nullptr, &host);
-    tester.show();
-    auto *combo = child<QComboBox>(&tester, "cmbCsvFile");
-    combo->setCurrentIndex(combo->findText(file));
-    QCOMPARE(combo->currentText(), file);
-    child<QPushButton>(&tester, "pushButton_5")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(tester.gaugeScreen() != nullptr, 30000);
-    auto *text = child<QTextEdit>(&tester, "textEdit");
-    auto lines = [text] { return text->toPlainText().split('\n'); };
+    QVERIFY(openLog(tester, file));
+    auto lines = [&tester] { return playBackText(tester); };
     QTRY_COMPARE_WITH_TIMEOUT(lines(),
                               (QStringList{"MOTOR", "MOTOREngine speed (MSV70)", "3655.5", "MOTORCoolant temperature",
                                            "87"}),
@@ -621,14 +634,8 @@ void TestPlayBackTester::alikeColumnsOfOneJobTellApart()
     const QString file = playbackfixture::writeAlikeLog();
     FakeMdiHost host;
     PlayBackTester tester(nullptr, &host);
-    tester.show();
-    auto *combo = child<QComboBox>(&tester, "cmbCsvFile");
-    combo->setCurrentIndex(combo->findText(file));
-    QCOMPARE(combo->currentText(), file);
-    child<QPushButton>(&tester, "pushButton_5")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(tester.gaugeScreen() != nullptr, 30000);
-    auto *text = child<QTextEdit>(&tester, "textEdit");
-    auto lines = [text] { return text->toPlainText().split('\n'); };
+    QVERIFY(openLog(tester, file));
+    auto lines = [&tester] { return playBackText(tester); };
     QTRY_COMPARE_WITH_TIMEOUT(lines(),
                               (QStringList{"MOTOR", "MOTOREngine speed (STAT_MOTORDREHZAHL_WERT)", "3655.5",
                                            "MOTOREngine speed (STAT_DREHZAHL_GEFILTERT_WERT)", "3600"}),
