@@ -262,20 +262,27 @@ void LoggingWindow::fillParameterList()
 void LoggingWindow::plotWidgetStatusChanged(int, CJob job, QString result)
 {
     LOG4CPLUS_DEBUG_FMT(logger, "Logwnd: job %s result: %s", KELVO_QS(job.getDisplayName()), KELVO_QS(result));
-    createSaveFilter();
-    fillParameterList();
+    logColumnsChanged();
 }
 
 void LoggingWindow::onPlotWindowGone()
 {
-    createSaveFilter();
-    fillParameterList();
+    logColumnsChanged();
 }
 
 void LoggingWindow::on_cmdParamDisplay_activated(int)
 {
+    logColumnsChanged();
+}
+
+void LoggingWindow::logColumnsChanged()
+{
     createSaveFilter();
     fillParameterList();
+    // The sync and rule lists offer what is logged now, not what was when
+    // their tab was last opened.
+    refreshSyncJobs();
+    refreshRuleJobs();
 }
 
 // ---------------------------------------------------------------- start and stop
@@ -348,6 +355,12 @@ void LoggingWindow::on_btnExec_clicked()
     m_dataLogger->setFilePrefix(ui->cmbPrefix->currentText());
 
     createSaveFilter();
+    // A rule over a value that is not logged would never see it: the file
+    // would be written without the condition the user set.
+    if (ui->chkRuleEnable->isChecked() && !ruleValueLogged()) {
+        showMessage(QStringLiteral("The rule watches no logged value: choose one on \"Rules\"."));
+        return;
+    }
 
     m_dataLogger->clearSyncJobs();
     for (int i = 0; i < ui->listSelectedSyncJobs->count(); ++i) {
@@ -373,6 +386,19 @@ void LoggingWindow::on_btnExec_clicked()
         m_dataLogger->setRule(LoggingRule());
     }
     m_dataLogger->startLog(QString());
+}
+
+bool LoggingWindow::ruleValueLogged() const
+{
+    const QVariant data = ui->cmbJobs->currentData();
+    if (!data.canConvert<CJobResultPair>())
+        return false;
+    const CJobResultPair watched = data.value<CJobResultPair>();
+    const QString job = m_identity.of(watched.job);
+    for (const CJobResultPair &pair : m_filter)
+        if (pair.resultName == watched.resultName && m_identity.of(pair.job) == job)
+            return true;
+    return false;
 }
 
 void LoggingWindow::showFileState(const QString &text, bool failed)
@@ -521,6 +547,7 @@ void LoggingWindow::refreshSyncJobs()
 void LoggingWindow::refreshRuleJobs()
 {
     const QVariant chosen = ui->cmbJobs->currentData();
+    const bool offeredBefore = ui->cmbJobs->count() > 0;
     ui->cmbJobs->clear();
     const QStringList texts = entryTexts();
     for (int i = 0; i < m_filter.size(); ++i)
@@ -534,11 +561,14 @@ void LoggingWindow::refreshRuleJobs()
             const CJobResultPair pair = ui->cmbJobs->itemData(i).value<CJobResultPair>();
             if (pair.resultName == was.resultName && m_identity.of(pair.job) == wasJob) {
                 ui->cmbJobs->setCurrentIndex(i);
-                break;
+                return;
             }
         }
+        // No longer logged: no other value takes its place unseen.
+        ui->cmbJobs->setCurrentIndex(-1);
     } else {
-        ui->cmbJobs->setCurrentIndex(0);
+        // The first value offered is chosen; a choice lost stays open.
+        ui->cmbJobs->setCurrentIndex(offeredBefore ? -1 : 0);
     }
 }
 

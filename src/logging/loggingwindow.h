@@ -96,6 +96,8 @@ private:
     bool followKinds(const CJob &job);
     void refreshSyncJobs();
     void refreshRuleJobs();
+    void logColumnsChanged();
+    bool ruleValueLogged() const;
     void fillPresetList();
     void handleLoggerSetSaveAction();
     void loadSettings();

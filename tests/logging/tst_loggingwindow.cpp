@@ -70,6 +70,7 @@ private slots:
     void commaWithCommaSeparatorRefused();
     void ruleStartsAndStopsFiles();
     void ruleBoundThatIsNoNumberRefused();
+    void ruleListFollowsTheLoggedValues();
     void presetsTickRowsAndLeaveColumns();
     void invalidPresetFileNotOverwritten();
     void settingsRoundTrip();
@@ -828,6 +829,48 @@ void TestLoggingWindow::ruleBoundThatIsNoNumberRefused()
     armRule(lw, "1O", "20");
     in<QCheckBox>(lw, "chkRuleEnable")->setChecked(false);
     start(lw);
+    stop(lw);
+}
+
+// The rule's list follows what is logged while its tab is open: a value
+// no longer logged leaves no value chosen, none other taken in its place
+// unseen, and Start with the rule armed says so instead of logging without
+// the rule; a newly logged value is offered at once.
+void TestLoggingWindow::ruleListFollowsTheLoggedValues()
+{
+    WorkDir wd;
+    MainWindow w(simulation());
+    PlotWindow &p = plotWindow(w, "ECU1", "JOB_A", {{"RA", "A"}, {"RB", "B"}, {"RC", "C", false}});
+    LoggingWindow *lw = openLogger(w);
+    armRule(lw, "1", "20");
+    auto *watched = in<QComboBox>(lw, "cmbJobs");
+    QCOMPARE(watched->count(), 2);
+    watched->setCurrentIndex(watched->findText("A"));
+    QCOMPARE(watched->currentText(), QString("A"));
+
+    ResultTableModel *model = tableOf(p);
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->userData(r, 0).value<CJobResult>().name == "RA")
+            model->setCellData(r, 0, Qt::Unchecked, Qt::CheckStateRole);
+    tick(p, "RC");
+    QStringList offered;
+    for (int i = 0; i < watched->count(); ++i)
+        offered << watched->itemText(i);
+    offered.sort();
+    QCOMPARE(offered, (QStringList{"B", "C"}));
+    QCOMPARE(watched->currentIndex(), -1);
+
+    const int before = warnings(lw).size();
+    QTest::mouseClick(in<QPushButton>(lw, "btnExec"), Qt::LeftButton);
+    QCOMPARE(warnings(lw).size(), before + 1);
+    QCOMPARE(warnings(lw).last(), QString("The rule watches no logged value: choose one on \"Rules\"."));
+    QTest::qWait(50);
+    QVERIFY(!lw->isLogging());
+    QVERIFY(csvFiles().isEmpty());
+
+    watched->setCurrentIndex(watched->findText("C"));
+    start(lw);
+    QVERIFY(lw->dataLogger()->isRuleActive());
     stop(lw);
 }
 
