@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "pngfile.h"
 #include "ui_mainwindow.h"
 
 #include "ecudatatableregistry.h"
@@ -540,9 +541,13 @@ void MainWindow::on_actionSave_all_screenshots_triggered()
         if (PlotWindow *w = qobject_cast<PlotWindow *>(widget)) {
             w->saveScreenshot();
         } else if (widget && widget->inherits("GaugeContainer")) {
-            const QPixmap pixmap = widget->grab();
             const QString name = gaugeScreenshotName(QDateTime::currentDateTime());
-            pixmap.save(name, "PNG");
+            QString why;
+            if (!PngFile::save(widget->grab(), name, &why)) {
+                const QString text = QStringLiteral("Gauge screenshot not saved: cannot write %1 (%2)").arg(name, why);
+                LOG4CPLUS_WARN_FMT(logger, "%s", KELVO_QS(text));
+                statusBar()->showMessage(text);
+            }
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "plotwindow.h"
+#include "pngfile.h"
 #include "ui_plotwindow.h"
 
 #include "customqwtcurve.h"
@@ -976,9 +977,9 @@ bool PlotWindow::saveScreenshot()
     const QString fileName = exportName(titleText() + "_" + now.date().toString("yyyy-MM-dd") + "-"
                                         + now.time().toString("HHmmsszzz"))
         + ".png";
-    const QPixmap pixmap = grab();
-    if (!pixmap.save(fileName, "PNG")) {
-        showExportError(QString("cannot write screenshot %1").arg(fileName));
+    QString why;
+    if (!PngFile::save(grab(), fileName, &why)) {
+        showExportError(QString("cannot write screenshot %1 (%2)").arg(fileName, why));
         return false;
     }
     LOG4CPLUS_INFO_FMT(logger, "screenshot saved: %s", KELVO_QS(fileName));

@@ -1,6 +1,7 @@
 // The main window with the real job machinery: start-up settings, the runner
 // in simulation mode, a job queued from the ECU list reaching its plot
 // window, the status labels, window state, themes and shut-down.
+#include "filesizelimit.h"
 #include "aboutdialog.h"
 #include "basic2dchart.h"
 #include "crunner.h"
@@ -812,6 +813,17 @@ void TestMainWindow::saveAllScreenshotsWritesOnePerGaugeScreen()
     QCOMPARE(shots.size(), 2);
     for (const QString &shot : shots)
         QVERIFY(!QImage(shot).isNull());
+
+    // A full disk: no cut-off picture is left, and the status bar says why.
+    {
+        FileSizeLimit limit(100);
+        QVERIFY(limit.ok());
+        w.findChild<QAction *>("actionSave_all_screenshots")->trigger();
+    }
+    QCOMPARE(QDir().entryList({"gauge_*"}, QDir::Files), shots);
+    const QString said = w.statusBar()->currentMessage();
+    QVERIFY2(said.startsWith("Gauge screenshot not saved: cannot write gauge_") && said.endsWith("(File too large)"),
+             qPrintable(said));
 }
 
 void TestMainWindow::closingWhileEdiabasJobIsBusyEndsCleanly()

@@ -867,6 +867,16 @@ void TestPlotWindow::exportReportsUnwritableFolder()
     QCOMPARE(QDir(wd->path()).entryList({"*.csv"}), QStringList());
     QVERIFY(w->saveCsv());
     QCOMPARE(QDir(wd->path()).entryList({"*.csv"}).size(), 1);
+    // Nor a cut-off screenshot.
+    {
+        FileSizeLimit limit(100);
+        QVERIFY(limit.ok());
+        saved = w->saveScreenshot();
+    }
+    QVERIFY(!saved);
+    QVERIFY2(label(*w, "errorStatus")->text().contains(".png (File too large)"),
+             qPrintable(label(*w, "errorStatus")->text()));
+    QCOMPARE(QDir(wd->path()).entryList({"*.png"}), QStringList());
 }
 
 void TestPlotWindow::csvTimeText_data()
