@@ -237,6 +237,10 @@ void PlotWindow::onJobFinished(CJob job, int result)
         GlobalJobReceiver::instance()->addJob(job);
         m_registered = true;
     }
+    // The last good job is kept apart only when a failure takes its place:
+    // a copy with every job would cost more than the job's own intake.
+    if (result != 0 && m_lastResult == 0 && m_hasGoodJob)
+        m_lastGoodJob = m_lastJob;
     m_lastJob = job;
     m_lastResult = result;
     ++m_messageCount;
@@ -251,7 +255,6 @@ void PlotWindow::onJobFinished(CJob job, int result)
             ui->errorStatus->setText("  Error: " + Latin1::toQString(job.errorText));
         return;
     }
-    m_lastGoodJob = job;
     m_hasGoodJob = true;
     if (!m_started) {
         m_rateClock.start();
@@ -879,7 +882,7 @@ GaugeContainer *PlotWindow::createGauges()
     // Paused, or with its source gone, no job may come for a long time: the
     // dials start with the values the window shows.
     if (m_hasGoodJob)
-        container->onJobFinished(m_lastGoodJob, 0);
+        container->onJobFinished(m_lastResult == 0 ? m_lastJob : m_lastGoodJob, 0);
     container->show();
     return container;
 }

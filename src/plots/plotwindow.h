@@ -174,8 +174,8 @@ private:
     QElapsedTimer m_valueClock;
     CJob m_lastJob;
     int m_lastResult = 0;
-    // The last job that carried values: what the table shows after a
-    // failure, and what a gauge screen opened from here starts with.
+    // After a failure, the last job that carried values: what the table
+    // shows then, and what a gauge screen opened from here starts with.
     CJob m_lastGoodJob;
     bool m_hasGoodJob = false;
     QString m_sourceNotice;
