@@ -66,6 +66,7 @@ void GlobalJobReceiver::removeJob(const CJob &job)
 
 QList<CJob> GlobalJobReceiver::jobs()
 {
+    emit listing();
     std::lock_guard<std::mutex> lock(mutex);
     return registry.values();
 }

@@ -20,6 +20,7 @@ public:
     // are others.
     void addJob(const CJob &job);
     void removeJob(const CJob &job);
+    // The registered jobs as they last ran; for the GUI thread.
     QList<CJob> jobs();
 
 public slots:
@@ -29,6 +30,10 @@ signals:
     void jobFinished(CJob job, int result);
     // Emitted with the mutex released; listeners connect it queued.
     void jobsChanged();
+    // Emitted by jobs() before it lists the entries, in its caller's thread:
+    // a window brings its entry up to date then (addJob), rather than with
+    // every run.
+    void listing();
 
 private:
     GlobalJobReceiver();

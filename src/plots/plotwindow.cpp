@@ -231,11 +231,16 @@ void PlotWindow::onJobFinished(CJob job, int result)
     // port still shows.
     if (m_paused && result == 0 && !runsInQueue())
         return;
-    // Each good run keeps the entry current: the Data Logger's table reads
-    // its values there.
-    if (!m_registered || result == 0) {
+    // The entry is made with the first run and brought up to date when the
+    // registry is listed (the Data Logger's table reads its values there) or
+    // a good run brings another number of results, which its listers hear.
+    if (!m_registered || (result == 0 && job.getResultCount() != m_registeredResults)) {
+        if (!m_registered)
+            connect(GlobalJobReceiver::instance(), &GlobalJobReceiver::listing, this,
+                    &PlotWindow::refreshRegistryEntry, Qt::DirectConnection);
         GlobalJobReceiver::instance()->addJob(job);
         m_registered = true;
+        m_registeredResults = job.getResultCount();
     }
     // The last good job is kept apart only when a failure takes its place:
     // a copy with every job would cost more than the job's own intake.
@@ -361,8 +366,8 @@ void PlotWindow::onFrame()
     }
     // The curves move with every frame; the value cells, whose texts cost a
     // layout and a paint each time they change, follow at the pace a person
-    // reads numbers (five times a second). The last value always comes: a
-    // frame is asked for until the cells have it.
+    // reads numbers (twice a second, as the status line). The last value
+    // always comes: a frame is asked for until the cells have it.
     if (m_valueClock.isValid() && m_valueClock.elapsed() < ValueRefreshMs) {
         for (PlotWidgetContainer *container : qAsConst(m_plots))
             drawFirstCurve(container->plotWidget());
@@ -727,6 +732,12 @@ void PlotWindow::setPaused(bool paused)
         return;
     CJob queued = m_job;
     JobQueue::instance()->addJob(queued);
+}
+
+void PlotWindow::refreshRegistryEntry()
+{
+    if (m_registered && m_hasGoodJob)
+        GlobalJobReceiver::instance()->addJob(m_lastResult == 0 ? m_lastJob : m_lastGoodJob);
 }
 
 bool PlotWindow::runsInQueue() const

@@ -68,7 +68,7 @@ public:
     enum { RateSpanMs = 5000 };
     // In realtime mode the value cells take the newest values at most once
     // in this time, the curves with every display frame.
-    enum { ValueRefreshMs = 200 };
+    enum { ValueRefreshMs = 500 };
 
     bool isPaused() const { return m_paused; }
     bool isRealtime() const { return m_realtime; }
@@ -152,6 +152,7 @@ private:
     void setStatusOk();
     QString titleText() const;
     bool runsInQueue() const;
+    void refreshRegistryEntry();
 
     CJob m_job;
     Ui::PlotWindow *ui;
@@ -198,6 +199,7 @@ private:
     bool m_threads = false;
     qint64 m_startTime = 0;
     bool m_registered = false;
+    int m_registeredResults = 0;
     // The curves' own pens while the window is paused, by result name.
     QMap<QString, QPen> m_pausedPens;
     // An export error stays readable for a while before "Status: OK" returns.

@@ -1434,7 +1434,7 @@ void TestExtLoggerSetupWindow::pausedDeviceWindowStandsStill()
     QVERIFY(w->isPaused());
     QCOMPARE(JobQueue::instance()->jobCount(), 0);
     // The table catches up with the last reading taken before the pause.
-    QTest::qWait(200);
+    QTest::qWait(PlotWindow::ValueRefreshMs + 200);
     const quint64 pausedAt = w->messageCount();
     const QString shown = shownValue(*w, "AEM_AFR_VALUE");
     const qint64 played = device.bytesPlayed();

@@ -1105,7 +1105,7 @@ void TestPlotWindow::valueCellsLayOutEachTextOnce()
 }
 
 // Readings faster than anyone reads a number: every one reaches its curve,
-// the value cells take a new text at most five times a second, and the last
+// the value cells take a new text at most twice a second, and the last
 // reading is shown once they stop.
 void TestPlotWindow::realtimeValueCellsFollowAtReadingPace()
 {
