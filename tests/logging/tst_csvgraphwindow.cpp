@@ -91,6 +91,18 @@ QStringList legendOf(CSVGraphWindow &w)
     return legend;
 }
 
+// The legends of the log loaded whole and fed row by row; none where it
+// does not load.
+QList<QStringList> legendsReadBothWays(const QString &file)
+{
+    CSVGraphWindow whole;
+    if (!whole.load(file))
+        return {};
+    CSVGraphWindow rows;
+    feedRows(rows, file);
+    return {legendOf(whole), legendOf(rows)};
+}
+
 } // namespace
 
 class TestCsvGraphWindow : public QObject
@@ -486,12 +498,7 @@ void TestCsvGraphWindow::twoEcusColumnsOfOneNameInTheLegend()
     const QString file = wd.filePath(playbackfixture::writeTwoEcuLog());
     const QStringList expected{"Coolant temperature 100/87 200/88", "Engine speed (D73N57C0) 150/812",
                                "Engine speed (MSV70) 100/3655.5 200/3700.25"};
-    CSVGraphWindow whole;
-    QVERIFY(whole.load(file));
-    CSVGraphWindow rows;
-    feedRows(rows, file);
-    for (CSVGraphWindow *w : {&whole, &rows})
-        QCOMPARE(legendOf(*w), expected);
+    QCOMPARE(legendsReadBothWays(file), (QList<QStringList>{expected, expected}));
 }
 
 void TestCsvGraphWindow::alikeColumnsOfOneJobApart_data()
@@ -533,12 +540,7 @@ void TestCsvGraphWindow::alikeColumnsOfOneJobApart()
         wd.write(QFileInfo(info).fileName(), text.toUtf8());
         setWrittenAt(file, t0());
     }
-    CSVGraphWindow whole;
-    QVERIFY(whole.load(file));
-    CSVGraphWindow rows;
-    feedRows(rows, file);
-    for (CSVGraphWindow *w : {&whole, &rows})
-        QCOMPARE(legendOf(*w), expected);
+    QCOMPARE(legendsReadBothWays(file), (QList<QStringList>{expected, expected}));
 }
 
 KELVO_GUI_TEST_MAIN(TestCsvGraphWindow)
