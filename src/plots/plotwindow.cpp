@@ -83,6 +83,10 @@ PlotWindow::PlotWindow(CJob job, QWidget *parent)
     connect(&m_resizeTimer, &QTimer::timeout, this, &PlotWindow::resizeDone);
     connect(&m_refreshTimer, &QTimer::timeout, this, &PlotWindow::timerTimeout);
     connect(FrameClock::instance(), &FrameClock::frame, this, &PlotWindow::onFrame);
+    m_valueTimer.setSingleShot(true);
+    connect(&m_valueTimer, &QTimer::timeout, FrameClock::instance(), &FrameClock::request);
+    connect(GlobalJobReceiver::instance(), &GlobalJobReceiver::listing, this, &PlotWindow::refreshRegistryEntry,
+            Qt::DirectConnection);
     m_refreshTimer.setInterval(500);
     m_paused = false;
     m_started = false;
@@ -235,9 +239,6 @@ void PlotWindow::onJobFinished(CJob job, int result)
     // registry is listed (the Data Logger's table reads its values there) or
     // a good run brings another number of results, which its listers hear.
     if (!m_registered || (result == 0 && job.getResultCount() != m_registeredResults)) {
-        if (!m_registered)
-            connect(GlobalJobReceiver::instance(), &GlobalJobReceiver::listing, this,
-                    &PlotWindow::refreshRegistryEntry, Qt::DirectConnection);
         GlobalJobReceiver::instance()->addJob(job);
         m_registered = true;
         m_registeredResults = job.getResultCount();
@@ -354,25 +355,25 @@ void PlotWindow::onFrame()
     }
     if (m_resizing) {
         // The table follows once the resize is over.
-        for (PlotWidgetContainer *container : qAsConst(m_plots))
-            drawFirstCurve(container->plotWidget());
+        drawFirstCurves();
         return;
     }
     m_framePending = false;
     if (m_lastResult != 0) {
-        for (PlotWidgetContainer *container : qAsConst(m_plots))
-            drawFirstCurve(container->plotWidget());
+        drawFirstCurves();
         return;
     }
     // The curves move with every frame; the value cells, whose texts cost a
     // layout and a paint each time they change, follow at the pace a person
     // reads numbers (twice a second, as the status line). The last value
-    // always comes: a frame is asked for until the cells have it.
+    // always comes.
     if (m_valueClock.isValid() && m_valueClock.elapsed() < ValueRefreshMs) {
-        for (PlotWidgetContainer *container : qAsConst(m_plots))
-            drawFirstCurve(container->plotWidget());
+        drawFirstCurves();
+        // Newer jobs ask for frames themselves; the last one is written
+        // when its time comes.
         m_framePending = true;
-        FrameClock::instance()->request();
+        if (!m_valueTimer.isActive())
+            m_valueTimer.start(int(ValueRefreshMs - m_valueClock.elapsed()));
         return;
     }
     m_valueClock.start();
@@ -663,6 +664,12 @@ CustomQwtCurve *PlotWindow::firstCurve(PlotWidget *plot)
     if (!plot || plot->curveMap().isEmpty())
         return nullptr;
     return plot->curveAt(0);
+}
+
+void PlotWindow::drawFirstCurves()
+{
+    for (PlotWidgetContainer *container : qAsConst(m_plots))
+        drawFirstCurve(container->plotWidget());
 }
 
 void PlotWindow::drawFirstCurve(PlotWidget *plot)

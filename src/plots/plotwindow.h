@@ -143,6 +143,7 @@ private:
     // The first curve of a plot, or null while it has none.
     static CustomQwtCurve *firstCurve(PlotWidget *plot);
     void drawFirstCurve(PlotWidget *plot);
+    void drawFirstCurves();
     bool jobIsMine(const CJob &job) const;
     // Gives the result table the width its names, units and values need,
     // taken from the plots (which keep at least half), until the user moves
@@ -173,6 +174,8 @@ private:
     bool m_framePending = false;
     // When realtime values last reached the table's cells.
     QElapsedTimer m_valueClock;
+    // Brings the frame that writes the last values when no newer job does.
+    QTimer m_valueTimer;
     CJob m_lastJob;
     int m_lastResult = 0;
     // After a failure, the last job that carried values: what the table
