@@ -487,22 +487,25 @@ QString PlotWindow::formatValue(const CJobResult &result, bool serialJob)
 {
     switch (result.format) {
     case 8: {
-        // A real without a value (a formula that has none yet) shows its
-        // text, which is empty then, rather than "nan".
-        if (!std::isfinite(result.realValue))
+        // A real without a number (a formula that has none yet, a source's
+        // result that carries none) shows its text, which is empty then,
+        // rather than "nan" or its unset value of 0: the curve, the dial
+        // and the log have no number for it either.
+        double number = 0.0;
+        if (!ExactNumber::resultValue(result, number))
             return result.textQ();
         if (serialJob) {
             // The number format comes from job-list files and is used as a
             // printf precision only: ".2" and the like, nothing else.
             const QString nf = Latin1::toQString(result.numberFormat).trimmed();
             if (nf.isEmpty())
-                return QString::asprintf("% f", result.realValue);
+                return QString::asprintf("% f", number);
             static const QRegExp precision("^\\.(\\d{1,2})$");
             QRegExp rx(precision);
             if (rx.exactMatch(nf))
-                return QString::asprintf("% .*f", rx.cap(1).toInt(), result.realValue);
+                return QString::asprintf("% .*f", rx.cap(1).toInt(), number);
         }
-        return QString::number(result.realValue, 'f', 3);
+        return QString::number(number, 'f', 3);
     }
     case 7:
         return result.textQ();

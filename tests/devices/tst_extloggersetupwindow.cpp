@@ -8,7 +8,8 @@
 // with their own baud rates, the 14Point7 plot following a scripted
 // controller and the TechEdge plot staying empty; Innovate sources whose
 // configuration breaks or whose input changes function while they run;
-// an AEM gauge's last reading in the plot table however its readings end.
+// an AEM gauge's last reading in the plot table however its readings end;
+// an MTS input without a number shown as none.
 #include "aemdatahandler.h"
 #include "basicgauge.h"
 #include "extloggersetupwindow.h"
@@ -306,6 +307,7 @@ private slots:
     void pausedDeviceWindowStandsStill();
     void lastReadingShownHoweverReadingsStop_data();
     void lastReadingShownHoweverReadingsStop();
+    void innovateMtsInputWithoutNumberShowsNone();
 };
 
 void TestExtLoggerSetupWindow::initTestCase()
@@ -1582,6 +1584,51 @@ void TestExtLoggerSetupWindow::lastReadingShownHoweverReadingsStop()
     QCOMPARE(lines.last().mid(lines.last().indexOf(';') + 1), QByteArray("14.8"));
     w->close();
     device.stop();
+}
+
+// An MTS input of a type the source does not read (an SSI4's): its result
+// carries no number. Its table cell stays empty, never "0.000", as its curve
+// has no point and its dial shows none, beside an LM-2 whose reading shows.
+void TestExtLoggerSetupWindow::innovateMtsInputWithoutNumberShowsNone()
+{
+    WorkDir wd;
+    wd.write("innovate/innovate.json",
+             R"({"mts": {"ports": ["MTS-1"], "connect": {"result": 0}, "intervalMs": 50, "inputs": [
+                 {"InputName": "LM-2 AFR", "InputUnit": "AFR", "InputDeviceName": "LM-2", "InputType": 1,
+                  "InputFunction": 0, "InputAFRMultiplier": 14.7, "samples": [500]},
+                 {"InputName": "SSI4_1", "InputUnit": "V", "InputDeviceName": "SSI4", "InputType": 3,
+                  "InputFunction": 4, "samples": [512]}]}})");
+    FakeHost host;
+    FakeMdiHost mdi;
+    Setup s(&host);
+    s.choose("Innovate MTS", "MTS-1", "");
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    PlotWindow *w = host.windows.first();
+    w->setMainWnd(&mdi);
+    QTRY_COMPARE_WITH_TIMEOUT(shownValue(*w, "LM-2 AFR"), QString("14.700"), 20000);
+    QCOMPARE(shownValue(*w, "SSI4_1_INPUTTYPE"), QString("3.000"));
+    QCOMPARE(shownValue(*w, "DEVICE_NAMESSI4"), QString("4.000"));
+    QVERIFY(!shownRow(*w, "SSI4_1").isNull());
+    QCOMPARE(shownValue(*w, "SSI4_1"), QString(""));
+
+    // Plotted and on a dial: no point, no reading.
+    QTest::mouseClick(w->findChild<QPushButton *>("btnMarkAll"), Qt::LeftButton);
+    QVERIFY(w->plotWidgets().contains("SSI4_1"));
+    QTest::mouseClick(w->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
+    QCOMPARE(mdi.windows<GaugeContainer>().size(), 1);
+    GaugeContainer *screen = mdi.windows<GaugeContainer>().first();
+    QVERIFY(dialOf(screen, "SSI4_1"));
+    QTRY_VERIFY_WITH_TIMEOUT(qIsFinite(lastPoint(*w, "LM-2 AFR")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialOf(screen, "LM-2 AFR")->gauge()->hasValue(), 10000);
+    const quint64 seen = w->messageCount();
+    QTRY_VERIFY_WITH_TIMEOUT(w->messageCount() > seen + 3, 10000);
+    QVERIFY(!qIsFinite(lastPoint(*w, "SSI4_1")));
+    QVERIFY(!dialOf(screen, "SSI4_1")->gauge()->hasValue());
+    QCOMPARE(shownValue(*w, "SSI4_1"), QString(""));
+    w->close();
+    QTRY_COMPARE(InnovateStandIn::callCount("MTS::Disconnect"), 1);
+    InnovateStandIn::reset();
 }
 
 #include "tst_extloggersetupwindow.moc"
