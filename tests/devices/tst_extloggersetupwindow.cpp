@@ -28,6 +28,7 @@
 #include "jobsink.h"
 #include "logcapture.h"
 #include "jobqueue.h"
+#include "kelvosettings.h"
 #include "modalanswerer.h"
 #include "loggingwindow.h"
 #include "datalogger.h"
@@ -1488,21 +1489,27 @@ Q_DECLARE_METATYPE(Ending)
 void TestExtLoggerSetupWindow::lastReadingShownHoweverReadingsStop_data()
 {
     QTest::addColumn<Ending>("ending");
-    QTest::newRow("port lost") << Ending::PortLost;
-    QTest::newRow("paused") << Ending::Paused;
-    QTest::newRow("quiet") << Ending::Quiet;
+    QTest::addColumn<QString>("rate"); // "graph/FPS"
+    QTest::newRow("port lost") << Ending::PortLost << "realtime";
+    QTest::newRow("paused") << Ending::Paused << "realtime";
+    QTest::newRow("quiet") << Ending::Quiet << "realtime";
+    QTest::newRow("port lost, 2 Hz") << Ending::PortLost << "2";
+    QTest::newRow("paused, 2 Hz") << Ending::Paused << "2";
 }
 
 // An AEM gauge reads 14.7 at 50 a second, then once 14.8, and its readings
 // end: its port is lost some 50 ms later, Space pauses the window right
 // after the reading (while the gauge goes on with 14.9), or the gauge goes
-// quiet. The 14.8 comes while the value cells wait for their turn, just
+// quiet. The 14.8 comes while the value cells wait for their turn (the next
+// frame that may write them, or the next tick of a timed refresh), just
 // after they took the 14.7: the table shows it all the same, as the dial
 // and the export do.
 void TestExtLoggerSetupWindow::lastReadingShownHoweverReadingsStop()
 {
     QFETCH(Ending, ending);
+    QFETCH(QString, rate);
     WorkDir wd;
+    KelvoSettings::open()->setValue("graph/FPS", rate);
     PtyDevice pty;
     PtyResponder device(pty);
     // 0: 14.6 while the windows are set up; 1: 14.7; 2: one 14.8; 3: the
@@ -1538,6 +1545,7 @@ void TestExtLoggerSetupWindow::lastReadingShownHoweverReadingsStop()
     s.connectButton();
     QCOMPARE(host.windows.size(), 1);
     PlotWindow *w = host.windows.first();
+    QCOMPARE(w->isRealtime(), rate == "realtime");
     w->setMainWnd(&mdi);
     w->show();
     QTRY_COMPARE_WITH_TIMEOUT(shownValue(*w, "AEM_AFR_VALUE"), QString("14.600"), 10000);
