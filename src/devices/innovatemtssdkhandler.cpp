@@ -14,15 +14,13 @@
 #include <QStringList>
 
 namespace {
-// A result added without a value: there is nothing to plot for it.
+// A result added without a value: no number in any view, not even in its
+// real value, which a reader taking it alone would show as 0.
 CJobResult bareResult(const QString &name)
 {
     CJobResult r;
     r.name = Latin1::toStd(name);
-    r.typeName = "real";
-    r.format = 8;
-    r.realValue = 0.0;
-    r.setTextValue("");
+    ExtSourceResult::setNoNumber(r);
     return r;
 }
 

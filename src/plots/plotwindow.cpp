@@ -215,6 +215,7 @@ void PlotWindow::on_cmbRefreshRate_currentIndexChanged(int index)
         m_realtime = true;
         m_refreshTimer.stop();
         settings->setValue("graph/FPS", "realtime");
+        askForWaitingValues();
         return;
     }
     m_realtime = false;
@@ -259,6 +260,9 @@ void PlotWindow::onJobFinished(CJob job, int result)
         ui->lblThroughPut->setText(QString::asprintf("%8.1f msg / sec", 0.0));
         if (!job.errorText.empty())
             ui->errorStatus->setText("  Error: " + Latin1::toQString(job.errorText));
+        // The readings end here: the last good job's values, if they have
+        // not reached the cells yet, still come when their time does.
+        askForWaitingValues();
         return;
     }
     m_hasGoodJob = true;
@@ -285,6 +289,7 @@ void PlotWindow::onJobFinished(CJob job, int result)
         if (container)
             container->plotWidget()->onJobResultUpdated(res, job, result);
     }
+    m_valuesWaiting = true;
     // Realtime shows every job with the next display frame: painting per
     // job would paint the table and the plots many times within one frame.
     if (m_realtime) {
@@ -340,9 +345,13 @@ void PlotWindow::timerTimeout()
         ui->lblThroughPut->setText(QString::asprintf("%8.1f msg / sec", messagesPerSecond()));
     updateStatusLabels(m_lastJob);
     // Only fills the table and draws: the values reached the plots when the
-    // job came in, and handing them again would add duplicate points.
-    if (!m_realtime && m_lastResult == 0)
-        updateResultsTableWithJob(m_lastJob, true);
+    // job came in, and handing them again would add duplicate points. After
+    // a failure the cells keep the values of the last good job, which may
+    // have come after the last tick.
+    if (!m_realtime && m_hasGoodJob) {
+        m_valuesWaiting = false;
+        updateResultsTableWithJob(shownJob(), true);
+    }
 }
 
 void PlotWindow::onFrame()
@@ -359,25 +368,41 @@ void PlotWindow::onFrame()
         return;
     }
     m_framePending = false;
-    if (m_lastResult != 0) {
+    if (!m_valuesWaiting) {
         drawFirstCurves();
         return;
     }
     // The curves move with every frame; the value cells, whose texts cost a
     // layout and a paint each time they change, follow at the pace a person
     // reads numbers (twice a second, as the status line). The last value
-    // always comes.
-    if (m_valueClock.isValid() && m_valueClock.elapsed() < ValueRefreshMs) {
-        drawFirstCurves();
+    // always comes, also when a failure follows it.
+    const qint64 since = m_valueClock.isValid() ? m_valueClock.elapsed() : qint64(ValueRefreshMs);
+    if (since < ValueRefreshMs) {
         // Newer jobs ask for frames themselves; the last one is written
-        // when its time comes.
-        m_framePending = true;
+        // when its time comes. The clock is read once: drawing takes its
+        // time, and a second reading could leave no time, or less than none.
         if (!m_valueTimer.isActive())
-            m_valueTimer.start(int(ValueRefreshMs - m_valueClock.elapsed()));
+            m_valueTimer.start(int(ValueRefreshMs - since));
+        m_framePending = true;
+        drawFirstCurves();
         return;
     }
+    writeWaitingValues();
+}
+
+void PlotWindow::askForWaitingValues()
+{
+    if (!m_realtime || !m_valuesWaiting)
+        return;
+    m_framePending = true;
+    FrameClock::instance()->request();
+}
+
+void PlotWindow::writeWaitingValues()
+{
     m_valueClock.start();
-    updateResultsTableWithJob(m_lastJob, true);
+    m_valuesWaiting = false;
+    updateResultsTableWithJob(shownJob(), true);
 }
 
 double PlotWindow::messagesPerSecond()
@@ -462,22 +487,25 @@ QString PlotWindow::formatValue(const CJobResult &result, bool serialJob)
 {
     switch (result.format) {
     case 8: {
-        // A real without a value (a formula that has none yet) shows its
-        // text, which is empty then, rather than "nan".
-        if (!std::isfinite(result.realValue))
+        // A real without a number (a formula that has none yet, a source's
+        // result that carries none) shows its text, which is empty then,
+        // rather than "nan" or its unset value of 0: the curve, the dial
+        // and the log have no number for it either.
+        double number = 0.0;
+        if (!ExactNumber::resultValue(result, number))
             return result.textQ();
         if (serialJob) {
             // The number format comes from job-list files and is used as a
             // printf precision only: ".2" and the like, nothing else.
             const QString nf = Latin1::toQString(result.numberFormat).trimmed();
             if (nf.isEmpty())
-                return QString::asprintf("% f", result.realValue);
+                return QString::asprintf("% f", number);
             static const QRegExp precision("^\\.(\\d{1,2})$");
             QRegExp rx(precision);
             if (rx.exactMatch(nf))
-                return QString::asprintf("% .*f", rx.cap(1).toInt(), result.realValue);
+                return QString::asprintf("% .*f", rx.cap(1).toInt(), number);
         }
-        return QString::number(result.realValue, 'f', 3);
+        return QString::number(number, 'f', 3);
     }
     case 7:
         return result.textQ();
@@ -712,6 +740,10 @@ void PlotWindow::setPaused(bool paused)
         return;
     m_paused = paused;
     if (paused) {
+        // The table stands still with the last reading in it, not the one
+        // before that was waiting for its turn.
+        if (m_valuesWaiting)
+            writeWaitingValues();
         ui->errorStatus->setText("Paused");
         JobQueue::instance()->removeJob(m_job);
         for (auto it = m_plots.cbegin(); it != m_plots.cend(); ++it) {
@@ -744,7 +776,7 @@ void PlotWindow::setPaused(bool paused)
 void PlotWindow::refreshRegistryEntry()
 {
     if (m_registered && m_hasGoodJob)
-        GlobalJobReceiver::instance()->addJob(m_lastResult == 0 ? m_lastJob : m_lastGoodJob);
+        GlobalJobReceiver::instance()->addJob(shownJob());
 }
 
 bool PlotWindow::runsInQueue() const
@@ -819,6 +851,7 @@ void PlotWindow::runMenuAction(const QString &text)
         markAll(false);
     } else if (text == QLatin1String("Realtime")) {
         m_realtime = true;
+        askForWaitingValues();
     } else if (text.endsWith(QLatin1String("Hz"))) {
         const int fps = text.chopped(2).toInt();
         if (fps > 0) {
@@ -900,7 +933,7 @@ GaugeContainer *PlotWindow::createGauges()
     // Paused, or with its source gone, no job may come for a long time: the
     // dials start with the values the window shows.
     if (m_hasGoodJob)
-        container->onJobFinished(m_lastResult == 0 ? m_lastJob : m_lastGoodJob, 0);
+        container->onJobFinished(shownJob(), 0);
     container->show();
     return container;
 }

@@ -145,6 +145,14 @@ private:
     void drawFirstCurve(PlotWidget *plot);
     void drawFirstCurves();
     bool jobIsMine(const CJob &job) const;
+    // The job whose values the window shows: the last one, or after a
+    // failure the last that carried values.
+    CJob &shownJob() { return m_lastResult == 0 ? m_lastJob : m_lastGoodJob; }
+    // Realtime: values that have not reached the cells ask for a frame,
+    // which writes them when their time comes.
+    void askForWaitingValues();
+    // The waiting values into the cells now.
+    void writeWaitingValues();
     // Gives the result table the width its names, units and values need,
     // taken from the plots (which keep at least half), until the user moves
     // the splitter himself; where even that is too narrow the names give way,
@@ -172,6 +180,8 @@ private:
     bool m_realtime = false;
     // Realtime values wait for the next display frame.
     bool m_framePending = false;
+    // A good job came whose values the cells do not show yet.
+    bool m_valuesWaiting = false;
     // When realtime values last reached the table's cells.
     QElapsedTimer m_valueClock;
     // Brings the frame that writes the last values when no newer job does.

@@ -7,12 +7,15 @@
 // the real main window on a pseudo-terminal hub; 14Point7 and TechEdge
 // with their own baud rates, the 14Point7 plot following a scripted
 // controller and the TechEdge plot staying empty; Innovate sources whose
-// configuration breaks or whose input changes function while they run.
+// configuration breaks or whose input changes function while they run;
+// an AEM gauge's last reading in the plot table however its readings end;
+// an MTS input without a number shown as none.
 #include "aemdatahandler.h"
 #include "basicgauge.h"
 #include "extloggersetupwindow.h"
 #include "extsourcehost.h"
 #include "extsourcemanager.h"
+#include "fakemdihost.h"
 #include "fourteenpoint7controller.h"
 #include "gaugecontainer.h"
 #include "gaugewidget.h"
@@ -25,6 +28,7 @@
 #include "jobsink.h"
 #include "logcapture.h"
 #include "jobqueue.h"
+#include "kelvosettings.h"
 #include "modalanswerer.h"
 #include "loggingwindow.h"
 #include "datalogger.h"
@@ -55,6 +59,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QMdiSubWindow>
@@ -63,6 +68,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <atomic>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -299,6 +306,9 @@ private slots:
     void plxThroughMainWindow();
     void closingMainWindowWhileStreamingEndsSoon();
     void pausedDeviceWindowStandsStill();
+    void lastReadingShownHoweverReadingsStop_data();
+    void lastReadingShownHoweverReadingsStop();
+    void innovateMtsInputWithoutNumberShowsNone();
 };
 
 void TestExtLoggerSetupWindow::initTestCase()
@@ -1457,6 +1467,176 @@ void TestExtLoggerSetupWindow::pausedDeviceWindowStandsStill()
     QCOMPARE(JobQueue::instance()->jobCount(), 0);
     w->close();
     device.stop();
+}
+
+namespace {
+// How an AEM gauge's readings end in the test below.
+enum class Ending { PortLost, Paused, Quiet };
+
+// The last point of a result's curve, NaN while it has none.
+double lastPoint(PlotWindow &w, const char *name)
+{
+    const QList<const CustomQwtCurve *> curves = plotCurves(w, name);
+    if (curves.isEmpty() || curves.last()->curveData()->pointCount() == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    const CustomQwtCurveData *data = curves.last()->curveData();
+    return data->rawY(data->pointCount() - 1);
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
+void TestExtLoggerSetupWindow::lastReadingShownHoweverReadingsStop_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<QString>("rate"); // "graph/FPS"
+    QTest::newRow("port lost") << Ending::PortLost << "realtime";
+    QTest::newRow("paused") << Ending::Paused << "realtime";
+    QTest::newRow("quiet") << Ending::Quiet << "realtime";
+    QTest::newRow("port lost, 2 Hz") << Ending::PortLost << "2";
+    QTest::newRow("paused, 2 Hz") << Ending::Paused << "2";
+}
+
+// An AEM gauge reads 14.7 at 50 a second, then once 14.8, and its readings
+// end: its port is lost some 50 ms later, Space pauses the window right
+// after the reading (while the gauge goes on with 14.9), or the gauge goes
+// quiet. The 14.8 comes while the value cells wait for their turn (the next
+// frame that may write them, or the next tick of a timed refresh), just
+// after they took the 14.7: the table shows it all the same, as the dial
+// and the export do.
+void TestExtLoggerSetupWindow::lastReadingShownHoweverReadingsStop()
+{
+    QFETCH(Ending, ending);
+    QFETCH(QString, rate);
+    WorkDir wd;
+    KelvoSettings::open()->setValue("graph/FPS", rate);
+    PtyDevice pty;
+    PtyResponder device(pty);
+    // 0: 14.6 while the windows are set up; 1: 14.7; 2: one 14.8; 3: the
+    // ending; 4 (paused): 14.9.
+    std::atomic<int> phase{0};
+    int ticksSince = 0;
+    device.every(20, [&phase, &ticksSince, ending](PtyDevice &d) {
+        switch (phase.load()) {
+        case 0:
+            d.writeNow("14.6\r\n");
+            return;
+        case 1:
+            d.writeNow("14.7\r\n");
+            return;
+        case 2:
+            d.writeNow("14.8\r\n");
+            ticksSince = 0;
+            phase = 3;
+            return;
+        case 3:
+            if (ending == Ending::PortLost && ++ticksSince == 3)
+                d.unplug();
+            return;
+        default:
+            d.writeNow("14.9\r\n");
+        }
+    });
+    device.start();
+    FakeHost host;
+    FakeMdiHost mdi;
+    Setup s(&host);
+    s.choose("AEM Air/Fuel Ratio", pty.slavePath(), "9600");
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    PlotWindow *w = host.windows.first();
+    QCOMPARE(w->isRealtime(), rate == "realtime");
+    w->setMainWnd(&mdi);
+    w->show();
+    QTRY_COMPARE_WITH_TIMEOUT(shownValue(*w, "AEM_AFR_VALUE"), QString("14.600"), 10000);
+    QTest::mouseClick(w->findChild<QPushButton *>("btnMarkAll"), Qt::LeftButton);
+    QVERIFY(w->plotWidgets().contains("AEM_AFR_VALUE"));
+    QTest::mouseClick(w->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
+    QCOMPARE(mdi.windows<GaugeContainer>().size(), 1);
+    GaugeWidget *dial = dialOf(mdi.windows<GaugeContainer>().first(), "AEM_AFR_VALUE");
+    QVERIFY(dial);
+
+    // The cells have just taken the 14.7 when the 14.8 comes.
+    phase = 1;
+    QTRY_COMPARE_WITH_TIMEOUT(shownValue(*w, "AEM_AFR_VALUE"), QString("14.700"), 10000);
+    phase = 2;
+    switch (ending) {
+    case Ending::PortLost:
+        QTRY_VERIFY_WITH_TIMEOUT(statusOf(*w).startsWith("  Error: port lost: "), 10000);
+        break;
+    case Ending::Paused:
+        QTRY_COMPARE_WITH_TIMEOUT(lastPoint(*w, "AEM_AFR_VALUE"), 14.8, 10000);
+        QTest::keyClick(w, Qt::Key_Space);
+        QVERIFY(w->isPaused());
+        phase = 4;
+        break;
+    case Ending::Quiet:
+        QTRY_COMPARE_WITH_TIMEOUT(lastPoint(*w, "AEM_AFR_VALUE"), 14.8, 10000);
+        break;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shownValue(*w, "AEM_AFR_VALUE"), QString("14.800"), 5000);
+    // Longer than the cells ever wait: nothing else comes.
+    QTest::qWait(2 * PlotWindow::ValueRefreshMs);
+    QCOMPARE(shownValue(*w, "AEM_AFR_VALUE"), QString("14.800"));
+    QCOMPARE(lastPoint(*w, "AEM_AFR_VALUE"), 14.8);
+    // The dial follows the gauge itself, not the paused window.
+    if (ending != Ending::Paused)
+        QTRY_COMPARE(dial->gauge()->value(), 14.8);
+
+    // Ctrl+S: the curve ends with the same reading.
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    const QStringList files = QDir(wd.path()).entryList({"*AEM_AFR_VALUE.csv"});
+    QCOMPARE(files.size(), 1);
+    const QList<QByteArray> lines = wd.read(files.first()).trimmed().split('\n');
+    QVERIFY(lines.size() > 2);
+    QCOMPARE(lines.last().mid(lines.last().indexOf(';') + 1), QByteArray("14.8"));
+    w->close();
+    device.stop();
+}
+
+// An MTS input of a type the source does not read (an SSI4's): its result
+// carries no number. Its table cell stays empty, never "0.000", as its curve
+// has no point and its dial shows none, beside an LM-2 whose reading shows.
+void TestExtLoggerSetupWindow::innovateMtsInputWithoutNumberShowsNone()
+{
+    WorkDir wd;
+    wd.write("innovate/innovate.json",
+             R"({"mts": {"ports": ["MTS-1"], "connect": {"result": 0}, "intervalMs": 50, "inputs": [
+                 {"InputName": "LM-2 AFR", "InputUnit": "AFR", "InputDeviceName": "LM-2", "InputType": 1,
+                  "InputFunction": 0, "InputAFRMultiplier": 14.7, "samples": [500]},
+                 {"InputName": "SSI4_1", "InputUnit": "V", "InputDeviceName": "SSI4", "InputType": 3,
+                  "InputFunction": 4, "samples": [512]}]}})");
+    FakeHost host;
+    FakeMdiHost mdi;
+    Setup s(&host);
+    s.choose("Innovate MTS", "MTS-1", "");
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    PlotWindow *w = host.windows.first();
+    w->setMainWnd(&mdi);
+    QTRY_COMPARE_WITH_TIMEOUT(shownValue(*w, "LM-2 AFR"), QString("14.700"), 20000);
+    QCOMPARE(shownValue(*w, "SSI4_1_INPUTTYPE"), QString("3.000"));
+    QCOMPARE(shownValue(*w, "DEVICE_NAMESSI4"), QString("4.000"));
+    QVERIFY(!shownRow(*w, "SSI4_1").isNull());
+    QCOMPARE(shownValue(*w, "SSI4_1"), QString(""));
+
+    // Plotted and on a dial: no point, no reading.
+    QTest::mouseClick(w->findChild<QPushButton *>("btnMarkAll"), Qt::LeftButton);
+    QVERIFY(w->plotWidgets().contains("SSI4_1"));
+    QTest::mouseClick(w->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
+    QCOMPARE(mdi.windows<GaugeContainer>().size(), 1);
+    GaugeContainer *screen = mdi.windows<GaugeContainer>().first();
+    QVERIFY(dialOf(screen, "SSI4_1"));
+    QTRY_VERIFY_WITH_TIMEOUT(qIsFinite(lastPoint(*w, "LM-2 AFR")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialOf(screen, "LM-2 AFR")->gauge()->hasValue(), 10000);
+    const quint64 seen = w->messageCount();
+    QTRY_VERIFY_WITH_TIMEOUT(w->messageCount() > seen + 3, 10000);
+    QVERIFY(!qIsFinite(lastPoint(*w, "SSI4_1")));
+    QVERIFY(!dialOf(screen, "SSI4_1")->gauge()->hasValue());
+    QCOMPARE(shownValue(*w, "SSI4_1"), QString(""));
+    w->close();
+    QTRY_COMPARE(InnovateStandIn::callCount("MTS::Disconnect"), 1);
+    InnovateStandIn::reset();
 }
 
 #include "tst_extloggersetupwindow.moc"

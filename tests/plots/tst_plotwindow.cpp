@@ -490,17 +490,25 @@ void TestPlotWindow::formatting_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("expected");
     QTest::newRow("real, serial .1") << 8 << 3.14159 << "3.14159" << ".1" << true << " 3.1";
-    QTest::newRow("real, serial .2 negative") << 8 << -2.5 << "" << ".2" << true << "-2.50";
-    QTest::newRow("real, serial .0") << 8 << 7.6 << "" << ".0" << true << " 8";
-    QTest::newRow("real, serial .12") << 8 << 0.5 << "" << ".12" << true << " 0.500000000000";
-    QTest::newRow("real, serial empty") << 8 << 3.14159 << "" << "" << true << " 3.141590";
-    QTest::newRow("real, serial %s refused") << 8 << 3.14159 << "" << "%s" << true << "3.142";
-    QTest::newRow("real, serial .2f refused") << 8 << 3.14159 << "" << ".2f" << true << "3.142";
-    QTest::newRow("real, serial .999 refused") << 8 << 3.14159 << "" << ".999" << true << "3.142";
-    QTest::newRow("real, serial %n refused") << 8 << 1.0 << "" << "%n%n" << true << "1.000";
+    QTest::newRow("real, serial .2 negative") << 8 << -2.5 << "-2.500000E+00" << ".2" << true << "-2.50";
+    QTest::newRow("real, serial .0") << 8 << 7.6 << "7.600000E+00" << ".0" << true << " 8";
+    QTest::newRow("real, serial .12") << 8 << 0.5 << "5.000000E-01" << ".12" << true << " 0.500000000000";
+    QTest::newRow("real, serial empty") << 8 << 3.14159 << "3.141590E+00" << "" << true << " 3.141590";
+    QTest::newRow("real, serial %s refused") << 8 << 3.14159 << "3.141590E+00" << "%s" << true << "3.142";
+    QTest::newRow("real, serial .2f refused") << 8 << 3.14159 << "3.141590E+00" << ".2f" << true << "3.142";
+    QTest::newRow("real, serial .999 refused") << 8 << 3.14159 << "3.141590E+00" << ".999" << true << "3.142";
+    QTest::newRow("real, serial %n refused") << 8 << 1.0 << "1.000000E+00" << "%n%n" << true << "1.000";
     QTest::newRow("real, EDIABAS") << 8 << 3.14159 << "3.14159" << ".1" << false << "3.142";
+    // The typed value where the text shows it rounded.
+    QTest::newRow("real as %E") << 8 << 12345.678 << "1.234568E+04" << "" << false << "12345.678";
     QTest::newRow("real without a value") << 8 << std::numeric_limits<double>::quiet_NaN() << "" << "" << false << "";
     QTest::newRow("real without a value, serial") << 8 << std::numeric_limits<double>::quiet_NaN() << "" << ".1" << true << "";
+    // A real whose text is no number has none, whatever its unset value:
+    // its text as it came, never 0.
+    QTest::newRow("real 0 without a text") << 8 << 0.0 << "" << "" << false << "";
+    QTest::newRow("real 0 without a text, serial") << 8 << 0.0 << "" << ".2" << true << "";
+    QTest::newRow("real blank") << 8 << 0.0 << " " << "" << false << " ";
+    QTest::newRow("real with a message") << 8 << 0.0 << "ERROR" << "" << false << "ERROR";
     QTest::newRow("integer 12.7") << 2 << 0.0 << "12.7" << "" << false << "12";
     QTest::newRow("long -12.7") << 4 << 0.0 << "-12.7" << "" << false << "-12";
     // A text without a number is shown as it came, never as 0.
