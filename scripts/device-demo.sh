@@ -136,7 +136,7 @@ aem() { LINK=ttyAEM; STREAM=demo/devices/aem.txt; PLAY=play_lines; PACE=0.1; SER
 innovate() { LINK=ttyMTS; PEER=ttyMTS-sim; SERVE=pty_pair; }
 fourteen_point7() { LINK=tty14P7; STREAM=demo/devices/14p7.hex; ANSWER=answer_14p7; SERVE=answer_requests; }
 # MRMA24_SERIAL's telegram 8212F321A1 as KelvO sends it, with its sum check byte.
-ecu() { LINK=ttyECU; STREAM=demo/devices/ecu.hex; ANSWER=answer_ecu; REQUEST=8212f321a149; HOLD=4; SERVE=answer_requests; }
+ecu() { LINK=ttyECU; STREAM=demo/devices/ecu.hex; ANSWER=answer_ecu; REQUEST=8212f321a149; HOLD=8; SERVE=answer_requests; }
 wbo2() { LINK=ttyWBO2; STREAM=demo/devices/wbo2.hex; PLAY=play_hex; PACE=0.1; SERVE=stream_only; }
 
 usage() {

@@ -283,12 +283,12 @@ void TestDeviceDemo::serialEcuScriptAnswers()
     answering.start("bash", {"scripts/device-demo.sh", "--answer", "ecu"});
     QVERIFY(answering.waitForStarted(10000));
     // Line noise and a request with a wrong check byte get their echo only;
-    // each whole request its echo and a reply, each reply held for four
+    // each whole request its echo and a reply, each reply held for eight
     // requests.
     const QByteArray request = QByteArray::fromHex("8212f321a149");
     const QByteArray noise = QByteArray::fromHex("00ff8212f321a148");
     QByteArray sent = noise;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 9; ++i)
         sent += request;
     answering.write(sent);
     answering.closeWriteChannel();
@@ -296,8 +296,8 @@ void TestDeviceDemo::serialEcuScriptAnswers()
     QCOMPARE(answering.exitCode(), 0);
     const QList<QByteArray> replies = hexLines("devices/ecu.hex");
     QByteArray expected = noise;
-    for (int i = 0; i < 5; ++i)
-        expected += request + replies.at(i / 4);
+    for (int i = 0; i < 9; ++i)
+        expected += request + replies.at(i / 8);
     QCOMPARE(answering.readAllStandardOutput().toHex(), expected.toHex());
 }
 

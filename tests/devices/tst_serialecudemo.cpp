@@ -229,9 +229,10 @@ void TestSerialEcuDemo::jobFollowsTheDemoEcu()
                 points << ExactNumber::of(y);
         return points;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(curvePoints().contains("13.0224"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(curvePoints().contains("13.0224"), 120000);
     QVERIFY2(battery.contains(curvePoints()),
              qPrintable(QStringList((curvePoints() - battery).values()).join(", ")));
+    DemoSession::shoot(&w, "KELVO_SERIAL_ECU_SHOTS", "serial-ecu-plot");
 
     // The Data Logger logs both values of every run, each the table's
     // product of a byte the ECU sent; the battery passes 13.0224 V.
@@ -248,7 +249,7 @@ void TestSerialEcuDemo::jobFollowsTheDemoEcu()
         const QStringList cells = logColumns(file).value("Battery");
         return cells.contains("13.0224") && QSet<QString>(cells.begin(), cells.end()).size() > 1;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(logged(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(logged(), 120000);
     QTest::mouseClick(exec, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!lw->isLogging(), 10000);
 
