@@ -1,6 +1,7 @@
 // The demo working directory stays coherent: its description files are what
 // the writer makes of their sources, every listed ECU is one the simulation
-// answers, and its translations, gauges and themes load.
+// answers (the serial ECU one whose jobs its switched-on table decodes), and
+// its translations, gauges and themes load.
 #include "basic2dchartutils.h"
 #include "cprgfile.h"
 #include "csvjobparser.h"
