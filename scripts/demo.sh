@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a release of KelvO, prepares a working
 # directory from demo/ and starts the program there in simulation mode.
+# With --no-simulation first, KelvO runs its jobs for real instead: EDIABAS
+# jobs through the stand-in runtime, the serial ECUs' telegrams on the port
+# of "kelvo.ini" (scripts/device-demo.sh ecu plays one there).
 set -euo pipefail
+MODE=simulation
+if [ "${1:-}" = --no-simulation ]; then
+  MODE=""
+  shift
+fi
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 bash scripts/install-deps.sh
@@ -13,4 +21,4 @@ mkdir -p "$WORKDIR"
 # Copy the demo files without overwriting what the user changed last time.
 cp -rn demo/. "$WORKDIR"/
 cd "$WORKDIR"
-exec "$ROOT/build/release/src/kelvo" simulation "$@"
+exec "$ROOT/build/release/src/kelvo" ${MODE:+"$MODE"} "$@"

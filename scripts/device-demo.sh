@@ -14,6 +14,10 @@
 #   wbo2  "TechEdge WBO2": demo/devices/wbo2.hex into ./ttyWBO2; the port opens, the plot stays
 #         empty (the frames are not decoded); KelvO started with "trace" logs the bytes in hex
 #         once "log4cplus.properties" has the line log4cplus.logger.wbo2=TRACE
+#   ecu   a raw serial ECU: the cable and MRMA24_SERIAL behind it on ./ttyECU, answering
+#         KelvO's telegram with the next reply of demo/devices/ecu.hex (battery and lambda sweep);
+#         KelvO started without simulation (scripts/demo.sh --no-simulation) runs the job of
+#         "MRMA24_SERIAL" in "ECU List" on the port that "kelvo.ini" names ([serial] port=./ttyECU)
 #   innovate  a linked pair of ports: Troubleshooting > Innovate Simulator plays the MTS chain on
 #         ./ttyMTS-sim (Start with "Simulate MTS Devices" ticked), "Innovate Serial" reads it on ./ttyMTS
 #
@@ -84,6 +88,32 @@ answer_14p7() {
   done
 }
 
+# A diagnostic cable with a serial ECU behind it, on stdin and stdout: the
+# K-line adapter echoes every byte it is sent, and the ECU answers each whole
+# request (REQUEST, check byte included) with the next reply of the stream,
+# each reply given to HOLD requests in turn so that the values change slowly.
+answer_ecu() {
+  export LC_ALL=C
+  local frames=() i=0 n=0 c h last=""
+  mapfile -t frames < <(sed -E -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/(..)/\\x\1/g' "$STREAM")
+  while IFS= read -r -d '' -n 1 c; do
+    # A NUL byte reads as an empty character, whose code is 0.
+    printf -v h '%02x' "'$c"
+    printf "\\x$h"
+    last=$last$h
+    if (( ${#last} > ${#REQUEST} )); then last=${last:${#last}-${#REQUEST}}; fi
+    if [ "$last" = "$REQUEST" ]; then
+      last=""
+      printf "${frames[i]}"
+      n=$(( n + 1 ))
+      if (( n == HOLD )); then
+        n=0
+        i=$(( (i + 1) % ${#frames[@]} ))
+      fi
+    fi
+  done
+}
+
 # A device that answers: socat joins the terminal to this script's answering
 # side (run from the repository root, so the path needs no quoting).
 answer_requests() {
@@ -105,6 +135,8 @@ can() { LINK=ttyCAN; STREAM=demo/devices/can.slcan; PLAY=play_can; PACE=0.03; SE
 aem() { LINK=ttyAEM; STREAM=demo/devices/aem.txt; PLAY=play_lines; PACE=0.1; SERVE=stream_only; }
 innovate() { LINK=ttyMTS; PEER=ttyMTS-sim; SERVE=pty_pair; }
 fourteen_point7() { LINK=tty14P7; STREAM=demo/devices/14p7.hex; ANSWER=answer_14p7; SERVE=answer_requests; }
+# MRMA24_SERIAL's telegram 8212F321A1 as KelvO sends it, with its sum check byte.
+ecu() { LINK=ttyECU; STREAM=demo/devices/ecu.hex; ANSWER=answer_ecu; REQUEST=8212f321a149; HOLD=8; SERVE=answer_requests; }
 wbo2() { LINK=ttyWBO2; STREAM=demo/devices/wbo2.hex; PLAY=play_hex; PACE=0.1; SERVE=stream_only; }
 
 usage() {
@@ -118,13 +150,14 @@ if [ "$DEVICE" = --answer ]; then
   DEVICE=${2:-}
   case "$DEVICE" in
     14p7) fourteen_point7 ;;
+    ecu) ecu ;;
     *) exit 2 ;;
   esac
   "$ANSWER"
   exit 0
 fi
 case "$DEVICE" in
-  plx | aem | can | innovate | wbo2) "$DEVICE" ;;
+  plx | aem | can | innovate | wbo2 | ecu) "$DEVICE" ;;
   14p7) fourteen_point7 ;;
   -h | --help) usage; exit 0 ;;
   *) usage >&2; exit 2 ;;
@@ -133,6 +166,14 @@ esac
 command -v socat >/dev/null || bash scripts/install-deps.sh
 mkdir -p "$WORKDIR"
 echo "$DEVICE: port ./$LINK${PEER:+ and ./$PEER for the simulator} in $WORKDIR (Ctrl+C ends it)"
+# KelvO sends a serial ECU's telegrams to the port that "kelvo.ini" names; a
+# working directory from before the demo had this ECU names another.
+if [ "$DEVICE" = ecu ]; then
+  PORT=$(sed -n '/^\[serial\]/,/^\[/s/^port=//p' "$WORKDIR/kelvo.ini" 2>/dev/null || true)
+  if [ "$PORT" != "./$LINK" ]; then
+    echo "$DEVICE: \"kelvo.ini\" there names the port \"$PORT\": set port=./$LINK under [serial] for KelvO to reach it"
+  fi
+fi
 # The device runs as a job of its own, so that it ends with the script.
 set -m
 "$SERVE" &

@@ -326,6 +326,9 @@ void CRunner::setPauseAfter(int time)
 
 void CRunner::error(QSerialPort::SerialPortError err)
 {
+    // Qt reports NoError too, with every opening and cleared error.
+    if (err == QSerialPort::NoError)
+        return;
     LOG4CPLUS_WARN_FMT(serialLogger, "error: %d", int(err));
 }
 
@@ -680,6 +683,7 @@ int CRunner::runSerial(CJob &job)
         return SerialFailed;
     }
     ecuMsg.clear();
+    ecuMsg.setReplyCheck(fast ? EcuMsg::SumCheck : EcuMsg::XorCheck);
     ecuMsg.setTelegram(request);
 
     // Bytes that arrived since the last job (a late reply, line noise)

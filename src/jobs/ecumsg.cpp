@@ -39,7 +39,8 @@ void EcuMsg::updateStatus()
         LOG4CPLUS_ERROR_FMT(logger, "empty reply message, no check byte");
         return;
     }
-    const unsigned char expected = xorCheckSum(m_message.left(m_message.size() - 1));
+    const QByteArray body = m_message.left(m_message.size() - 1);
+    const unsigned char expected = m_replyCheck == SumCheck ? sumCheckSum(body) : xorCheckSum(body);
     const unsigned char got = getCheckSum(m_message);
     if (expected == got) {
         m_status = Complete;

@@ -10,7 +10,8 @@
 //        the whole reply.
 // The length byte is signed: a negative reply length (the KWP2000 replies of
 // the fast serial ECUs, whose second byte is a target address) takes every
-// byte after the echo. The reply's last byte is the XOR of the others.
+// byte after the echo. The reply's last byte is the XOR of the others, or for
+// the fast serial ECUs their sum.
 #include <QByteArray>
 #include <QString>
 #include <log4cplus/logger.h>
@@ -27,9 +28,15 @@ public:
         Incomplete = 3     // too few bytes so far
     };
 
+    // How the reply's check byte is made from its other bytes.
+    enum ReplyCheck { XorCheck = 0, SumCheck = 1 };
+
     EcuMsg();
 
     void clear();
+    // Set for each exchange, before its bytes come: a fast serial ECU's
+    // right reply is no checksum error.
+    void setReplyCheck(ReplyCheck check) { m_replyCheck = check; }
     void setTelegram(const QByteArray &telegram);
     void addData(const QByteArray &bytes);
     void updateStatus();
@@ -77,5 +84,6 @@ private:
     int m_status = Incomplete;
     QByteArray m_message;
     int m_telegramKind = MS4x;
+    ReplyCheck m_replyCheck = XorCheck;
     log4cplus::Logger logger;
 };

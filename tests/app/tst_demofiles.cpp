@@ -1,6 +1,7 @@
 // The demo working directory stays coherent: its description files are what
 // the writer makes of their sources, every listed ECU is one the simulation
-// answers, and its translations, gauges and themes load.
+// answers (the serial ECU one whose jobs its switched-on table decodes), and
+// its translations, gauges and themes load.
 #include "basic2dchartutils.h"
 #include "cprgfile.h"
 #include "csvjobparser.h"
@@ -11,6 +12,8 @@
 #include "crunner.h"
 #include "dataloggerset.h"
 #include "ddecustomview.h"
+#include "ecudatasolver.h"
+#include "ecudatatable.h"
 #include "ediabasjobsimulation.h"
 #include "gaugedefmanager.h"
 #include "jobargumentrules.h"
@@ -38,6 +41,7 @@ private slots:
     void initTestCase();
     void descriptionFilesMatchTheirSources();
     void catalogueListsTheSimulatedEcus();
+    void serialEcuJobsDecode();
     void translationsLoad();
     void gaugesAndThemesLoad();
     void ediabasScriptListsDescriptionJobs();
@@ -81,11 +85,43 @@ void TestDemoFiles::catalogueListsTheSimulatedEcus()
     reader.prgReader().setEcuDirectory("./ecu");
     reader.readBIVsFromdir(JobListFileReader::serialJobsDir(), true);
     reader.readFromPrg(JobListFileReader::ecuListPath());
-    QCOMPARE(reader.getEcuNames(), (QStringList{"D73N57C0", "GS19D", "MSV70"}));
+    QCOMPARE(reader.getEcuNames(), (QStringList{"D73N57C0", "GS19D", "MRMA24_SERIAL", "MSV70"}));
     for (const QString &ecu : reader.getEcuNames()) {
+        if (ecu.endsWith("_SERIAL"))
+            continue; // scripts/device-demo.sh plays it: serialEcuJobsDecode
         CPRGFile *prg = reader.createPrgFromPrg(ecu, true);
         QVERIFY(prg->getJobCount() >= 3);
         delete prg;
+    }
+}
+
+// The serial ECU's jobs have rows in its table, which "ecudata" switches on,
+// and declare the results those rows give, in their order: the plot window
+// lists them as they come.
+void TestDemoFiles::serialEcuJobsDecode()
+{
+    QDir::setCurrent(demo);
+    JobListFileReader reader;
+    std::unique_ptr<CPRGFile> prg(
+        reader.createPrgFromCustomJobBIV("MRMA24_SERIAL.biv", true, JobListFileReader::serialJobsDir()));
+    QVERIFY(prg);
+    QVERIFY(prg->getJobCount() >= 1);
+    EcuDataSolver solver;
+    solver.loadTables();
+    QCOMPARE(solver.tableNames(), QStringList{"MRMA24"});
+    for (int i = 0; i < prg->getJobCount(); ++i) {
+        CJob job = *prg->getJob(i);
+        QVERIFY(job.hasTelegram());
+        EcuDataTable *table = solver.getEcuDataTable(job);
+        QVERIFY(table);
+        QList<ResultInfoRow> rows;
+        QVERIFY2(table->getResultsByTelegram(job, rows), job.telegram.c_str());
+        QStringList given, declared;
+        for (const ResultInfoRow &row : qAsConst(rows))
+            given << row.JOBNAME;
+        for (const CJobResult &r : job.results)
+            declared << Latin1::toQString(r.name);
+        QCOMPARE(declared, given);
     }
 }
 

@@ -3,10 +3,17 @@
 // a stamped frame of the listener's three identifiers; the scripted
 // Innovate chain gives every value of its two devices in range; the
 // 14Point7 sweep gives AFR and BOOST in range, and the script's answering
-// side answers the requests with it. The names the README gives these
-// values are the ones their plot windows show.
+// side answers the requests with it; the serial ECU's replies are whole
+// KWP2000 frames that its built-in table decodes to a battery and lambda
+// sweep, and the script's cable echoes every byte and answers each request
+// with them. The names the README gives these values are the ones their
+// plot windows show.
 #include "aemdatahandler.h"
 #include "canbroadcastdecoder.h"
+#include "ecudataresponse.h"
+#include "ecudatasolver.h"
+#include "ecumsg.h"
+#include "exactnumber.h"
 #include "extlinecollector.h"
 #include "innovatedatahandler.h"
 #include "innovatestandin.h"
@@ -44,6 +51,8 @@ private slots:
     void canStreamDecodes();
     void fourteenPoint7SweepDecodes();
     void fourteenPoint7ScriptAnswers();
+    void serialEcuRepliesDecode();
+    void serialEcuScriptAnswers();
     void readmeNamesValuesAsShown();
 };
 
@@ -224,6 +233,74 @@ void TestDeviceDemo::fourteenPoint7ScriptAnswers()
                            + messages.at(1)).toHex());
 }
 
+void TestDeviceDemo::serialEcuRepliesDecode()
+{
+    WorkDir wd;
+    wd.write("ecudata/MRMA24_DATATABLE", "");
+    EcuDataSolver solver;
+    solver.loadTables();
+    const QByteArray request = EcuMsg::buildRequest("MRMA24_SERIAL", "8212F321A1");
+    QCOMPARE(request.toHex(), QByteArray("8212f321a149"));
+    const QList<QByteArray> replies = hexLines("devices/ecu.hex");
+    QVERIFY(replies.size() >= 40);
+    QSet<QString> battery;
+    double low = 100, high = 0;
+    for (const QByteArray &reply : replies) {
+        // Format 0x8C (12 data bytes), target F3, source 12, service 61 A1,
+        // the sum check byte: whole as the runner reads it after the echo.
+        QCOMPARE(reply.size(), 16);
+        QVERIFY(reply.startsWith(QByteArray::fromHex("8cf31261a1")));
+        EcuMsg msg;
+        msg.setReplyCheck(EcuMsg::SumCheck);
+        msg.setTelegram(request);
+        msg.addData(request + reply);
+        QVERIFY2(msg.status() == EcuMsg::Complete, reply.toHex().constData());
+        QCOMPARE(msg.message(), reply);
+
+        CJob job("MRMA24_SERIAL", "STATUS_MESSWERTE");
+        job.telegram = "8212F321A1";
+        EcuDataResponse response;
+        response.setData(msg.message());
+        QVERIFY(solver.fillJobResults(job, response));
+        QCOMPARE(job.getResultCount(), 11);
+        const double volts = findResult(job, "STATUS_UBATT")->realValue;
+        battery << ExactNumber::of(volts);
+        low = qMin(low, volts);
+        high = qMax(high, volts);
+        const double millivolts = findResult(job, "STATUS_LAMBDA")->realValue;
+        QVERIFY2(millivolts > 300 && millivolts < 910, qPrintable(QString::number(millivolts)));
+    }
+    // A battery charged and discharged, 160 steps of 0,08139 V among them.
+    QVERIFY(battery.contains("13.0224"));
+    QVERIFY(low > 12 && low < 12.5);
+    QVERIFY(high > 14 && high < 14.5);
+}
+
+void TestDeviceDemo::serialEcuScriptAnswers()
+{
+    QProcess answering;
+    answering.setWorkingDirectory(QStringLiteral(KELVO_SOURCE_DIR));
+    answering.start("bash", {"scripts/device-demo.sh", "--answer", "ecu"});
+    QVERIFY(answering.waitForStarted(10000));
+    // Line noise and a request with a wrong check byte get their echo only;
+    // each whole request its echo and a reply, each reply held for eight
+    // requests.
+    const QByteArray request = QByteArray::fromHex("8212f321a149");
+    const QByteArray noise = QByteArray::fromHex("00ff8212f321a148");
+    QByteArray sent = noise;
+    for (int i = 0; i < 9; ++i)
+        sent += request;
+    answering.write(sent);
+    answering.closeWriteChannel();
+    QVERIFY(answering.waitForFinished(10000));
+    QCOMPARE(answering.exitCode(), 0);
+    const QList<QByteArray> replies = hexLines("devices/ecu.hex");
+    QByteArray expected = noise;
+    for (int i = 0; i < 9; ++i)
+        expected += request + replies.at(i / 8);
+    QCOMPARE(answering.readAllStandardOutput().toHex(), expected.toHex());
+}
+
 namespace {
 // The names a plot window shows for the results of these jobs.
 QSet<QString> shownNames(const QList<CJob> &jobs)
@@ -297,6 +374,15 @@ void TestDeviceDemo::readmeNamesValuesAsShown()
     }
     CJob can;
     CANBroadcastDecoder().fillJob(can);
+    // The serial ECU's job decoded from its first reply.
+    wd.write("ecudata/MRMA24_DATATABLE", "");
+    EcuDataSolver solver;
+    solver.loadTables();
+    CJob ecu("MRMA24_SERIAL", "STATUS_MESSWERTE");
+    ecu.telegram = "8212F321A1";
+    EcuDataResponse response;
+    response.setData(hexLines("devices/ecu.hex").value(0));
+    QVERIFY(solver.fillJobResults(ecu, response));
 
     const struct
     {
@@ -307,6 +393,7 @@ void TestDeviceDemo::readmeNamesValuesAsShown()
         {"Innovate", innovate, "`((?:LM-2|AUX4|TXb)_[^`]*)`"},
         {"PLX", shownNames(plxJobs), "\"([^\"]+ #\\d+)\""},
         {"CAN", shownNames({can}), "\"(Wheel Speed\\d)\""},
+        {"serial ECU", shownNames({ecu}), "\"([^\"]+)\" in m?V\\b"},
     };
     for (const auto &n : named) {
         const QStringList texts = readmeTexts(readme, n.pattern);

@@ -2,6 +2,7 @@
 // exact request bytes, the line settings, echo and reply in their layouts,
 // and every failure a cable can produce.
 #include "crunner.h"
+#include "logcapture.h"
 #include "ptydevice.h"
 #include "resultlookup.h"
 #include "scriptedecu.h"
@@ -241,6 +242,7 @@ void TestCRunnerSerial::fastEcuSumCheckAndBattery()
     ecu->setCheck(ScriptedEcu::Check::Sum);
     ecu->on(ScriptedEcu::hex("8212F321A1"), EcuAnswer::reply(mrmaReply()));
     ecu->start();
+    LogCapture log("serial");
     CRunner runner;
     CJob job = mrmaJob();
     QCOMPARE(runner.runJob(job), 0);
@@ -253,6 +255,8 @@ void TestCRunnerSerial::fastEcuSumCheckAndBattery()
     QCOMPARE(batt->realValue, 150 * 0.08139);
     QCOMPARE(batt->displayName, std::string("Battery"));
     QCOMPARE(batt->unit, std::string("V"));
+    // Its sum check byte is right: no checksum error reaches the log.
+    QVERIFY2(!log.contains("chksum error"), qPrintable(log.lines().join('\n')));
 }
 
 void TestCRunnerSerial::fastEcuLowerCaseName()

@@ -1,6 +1,7 @@
 // Request framing and the judging of what the adapter returns: echo, reply
 // layouts, length byte, check byte, replies arriving in pieces.
 #include "ecumsg.h"
+#include "logcapture.h"
 
 #include <QtTest>
 
@@ -12,6 +13,8 @@ private slots:
     void request();
     void status_data();
     void status();
+    void replyCheck_data();
+    void replyCheck();
     void clearKeepsMessage();
     void emptyRequest();
 };
@@ -103,6 +106,36 @@ void TstEcuMsg::status()
         QCOMPARE(msg.hasError(), statuses.at(i) == 0 || statuses.at(i) == 2);
     }
     QCOMPARE(msg.message().toHex().toUpper(), message);
+}
+
+void TstEcuMsg::replyCheck_data()
+{
+    QTest::addColumn<int>("check");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("status");
+
+    // MRMA24's reply to 8212F321A1, echo first: target F3, sum check byte D3.
+    const QByteArray sumReply("8212F321A1498CF31261A1963C78325A1E28644080D3");
+    QTest::newRow("fast ECU: sum check byte") << int(EcuMsg::SumCheck) << sumReply << 1;
+    QTest::newRow("sum check byte where the XOR is due") << int(EcuMsg::XorCheck) << sumReply << 2;
+    QTest::newRow("fast ECU: XOR check byte where the sum is due")
+        << int(EcuMsg::SumCheck) << QByteArray("8212F321A14982F11261A19637") << 2;
+}
+
+void TstEcuMsg::replyCheck()
+{
+    QFETCH(int, check);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, status);
+    LogCapture log("serial");
+    EcuMsg msg;
+    msg.clear();
+    msg.setReplyCheck(EcuMsg::ReplyCheck(check));
+    msg.setTelegram(QByteArray::fromHex("8212F321A149"));
+    msg.addData(QByteArray::fromHex(reply));
+    QCOMPARE(msg.status(), status);
+    // Only a wrong check byte is called one.
+    QCOMPARE(log.contains("chksum error"), status == 2);
 }
 
 void TstEcuMsg::clearKeepsMessage()

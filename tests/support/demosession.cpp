@@ -13,10 +13,13 @@
 #include <QScreen>
 #include <QTest>
 
-DemoSession::DemoSession(const QString &demo)
+DemoSession::DemoSession(const QString &demo, bool simulation)
 {
     const bool copied = wd.copyTree(demo);
-    mainWindow = std::make_unique<MainWindow>(QStringList{"kelvo", "simulation"});
+    QStringList words{"kelvo"};
+    if (simulation)
+        words << "simulation";
+    mainWindow = std::make_unique<MainWindow>(words);
     mainWindow->resize(1280, 1000);
     mainWindow->show();
     mainWindow->activateWindow();

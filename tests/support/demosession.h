@@ -1,7 +1,10 @@
 #pragma once
 // The program as a new user of scripts/demo.sh meets it: the demo directory
 // copied into a fresh working directory, "kelvo simulation" started there in
-// a window of 1280 x 1000, and jobs chosen in the ECU list by clicking.
+// a window of 1280 x 1000, and jobs chosen in the ECU list by clicking. With
+// simulation false it starts as "scripts/demo.sh --no-simulation" does,
+// running its jobs for real (the serial ECUs' telegrams on the port of
+// "kelvo.ini").
 #include "workdir.h"
 
 #include <QString>
@@ -15,7 +18,7 @@ class DemoSession
 {
 public:
     // demo: the source tree's demo/ directory.
-    explicit DemoSession(const QString &demo);
+    explicit DemoSession(const QString &demo, bool simulation = true);
     ~DemoSession();
 
     // The demo was copied and the main window is shown and active.

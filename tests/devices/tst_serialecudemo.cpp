@@ -1,0 +1,273 @@
+// The demo's raw serial ECU as a user meets it: scripts/device-demo.sh ecu
+// plays the diagnostic cable with MRMA24_SERIAL behind it on ./ttyECU of a
+// copy of the demo's working directory; KelvO, started there without
+// simulation (as scripts/demo.sh --no-simulation starts it), runs the ECU's
+// job chosen in the ECU list on the port that "kelvo.ini" names and decodes
+// the replies with the built-in table that "ecudata" switches on. The plot
+// window and the Data Logger get the table's decimal products of the bytes
+// the ECU sent: 160 x 0,08139 V is 13.0224 V, and the lambda probe's steps
+// of 6.0278 mV above 302.78 mV.
+#include "customqwtcurve.h"
+#include "customqwtcurvedata.h"
+#include "demosession.h"
+#include "exactnumber.h"
+#include "logcapture.h"
+#include "loggingwindow.h"
+#include "datalogger.h"
+#include "ecujoblistwindow.h"
+#include "mainwindow.h"
+#include "plotwidget.h"
+#include "plotwidgetcontainer.h"
+#include "plotwindow.h"
+#include "resulttablemodel.h"
+#include "resulttableview.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+// The replies of demo/devices/ecu.hex, as the script reads them.
+QList<QByteArray> demoReplies()
+{
+    QFile file(QStringLiteral(KELVO_SOURCE_DIR) + "/demo/devices/ecu.hex");
+    QList<QByteArray> out;
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.contains('#'))
+            line = line.left(line.indexOf('#'));
+        line = line.trimmed();
+        if (!line.isEmpty())
+            out << QByteArray::fromHex(line);
+    }
+    return out;
+}
+
+// units / 10^places as the shortest decimal text ("13.0224", "603.17").
+QString decimalText(qint64 units, int places)
+{
+    qint64 scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    QString text = QString::number(units / scale) + '.'
+                   + QStringLiteral("%1").arg(units % scale, places, 10, QLatin1Char('0'));
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text;
+}
+
+// The values the table gives for the replies, worked out in decimal: the
+// battery (byte 5 x 0,08139 V) and the lambda probe (byte 8 x 6.0278 mV +
+// 302.78 mV).
+QSet<QString> batteryTexts()
+{
+    QSet<QString> texts;
+    for (const QByteArray &r : demoReplies())
+        texts << decimalText(quint8(r.at(5)) * 8139LL, 5);
+    return texts;
+}
+
+QSet<QString> lambdaTexts()
+{
+    QSet<QString> texts;
+    for (const QByteArray &r : demoReplies())
+        texts << decimalText(quint8(r.at(8)) * 60278LL + 3027800LL, 4);
+    return texts;
+}
+
+// scripts/device-demo.sh with a device word, playing into the working
+// directory; ended like Ctrl+C ends it (its trap takes the port away).
+class DemoDevice
+{
+public:
+    DemoDevice(const QString &word, const QString &workDir)
+    {
+        process.setWorkingDirectory(QStringLiteral(KELVO_SOURCE_DIR));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELVO_DEMO_DIR"), workDir);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral("bash"), {QStringLiteral("scripts/device-demo.sh"), word});
+    }
+    ~DemoDevice()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool isRunning() const { return process.state() == QProcess::Running; }
+
+private:
+    QProcess process;
+};
+
+// The row of the plot window's table that holds the result of that name.
+int rowOf(ResultTableModel *model, const char *name)
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->userData(row, 0).value<CJobResult>().name == name)
+            return row;
+    return -1;
+}
+
+// The value the table holds in that row, as a number's shortest text.
+QString heldValue(ResultTableModel *model, int row)
+{
+    double value = 0;
+    const CJobResult held = model->userData(row, 0).value<CJobResult>();
+    return ExactNumber::resultValue(held, value) ? ExactNumber::of(value) : QString();
+}
+
+// The cells of a log under each title of its header.
+QMap<QString, QStringList> logColumns(const QString &path)
+{
+    QMap<QString, QStringList> columns;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return columns;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.isEmpty())
+        return columns;
+    const QString header = QString::fromLatin1(lines.first()).remove('\r');
+    const QChar separator = header.contains(';') ? QLatin1Char(';') : QLatin1Char(',');
+    QStringList titles = header.split(separator);
+    for (QString &title : titles)
+        title.remove('"');
+    for (const QByteArray &line : lines.mid(1)) {
+        const QStringList cells = QString::fromLatin1(line).remove('\r').split(separator);
+        // A line still being written is not read.
+        if (cells.size() != titles.size())
+            continue;
+        for (int c = 1; c < cells.size(); ++c)
+            if (!cells.at(c).isEmpty())
+                columns[titles.at(c)] << cells.at(c);
+    }
+    return columns;
+}
+
+} // namespace
+
+class TestSerialEcuDemo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void jobFollowsTheDemoEcu();
+};
+
+void TestSerialEcuDemo::jobFollowsTheDemoEcu()
+{
+    const QSet<QString> battery = batteryTexts();
+    QVERIFY(battery.contains("13.0224"));
+    const QSet<QString> lambda = lambdaTexts();
+
+    LogCapture serialLog("serial");
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo", false);
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+
+    // The ECU and its job as the ECU list shows them, and as the README
+    // names them.
+    QFile readmeFile(QStringLiteral(KELVO_SOURCE_DIR) + "/README.md");
+    QVERIFY(readmeFile.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(readmeFile.readAll());
+    auto *ecus = w.ecuList()->findChild<QListWidget *>("listEcus");
+    QString listed;
+    for (int row = 0; row < ecus->count(); ++row)
+        if (ecus->item(row)->data(Qt::UserRole).toString() == "MRMA24_SERIAL")
+            listed = ecus->item(row)->text();
+    QVERIFY2(readme.contains("click \"" + listed + "\" and double-click STATUS_MESSWERTE"), qPrintable(listed));
+    QVERIFY(demo.chooseJob("MRMA24_SERIAL", "STATUS_MESSWERTE"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.plotWindows().size(), 1, 20000);
+    PlotWindow *plot = w.plotWindows().first();
+    QCOMPARE(plot->job().telegram, std::string("8212F321A1"));
+
+    // Without the script the port is not there, and the window says so.
+    auto *status = plot->findChild<QLabel *>("errorStatus");
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().contains("Failed to open port ./ttyECU: "), 20000);
+
+    // Started, the script's ECU answers the next run.
+    DemoDevice device(QStringLiteral("ecu"), demo.workDir().path());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(demo.workDir().filePath("ttyECU")), 30000);
+    QVERIFY(device.isRunning());
+    ResultTableModel *model = plot->findChild<ResultTableView *>("tableView")->tableModel();
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 11, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Status: OK"), 20000);
+    const int batteryRow = rowOf(model, "STATUS_UBATT");
+    const int lambdaRow = rowOf(model, "STATUS_LAMBDA");
+    QVERIFY(batteryRow >= 0 && lambdaRow >= 0);
+    // Real values come: the table holds a battery voltage of the sweep, under
+    // the table's long name and unit.
+    QTRY_VERIFY_WITH_TIMEOUT(battery.contains(heldValue(model, batteryRow)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(lambda.contains(heldValue(model, lambdaRow)), 30000);
+    QCOMPARE(model->data(model->index(batteryRow, 0)).toString(), QStringLiteral("Battery"));
+    QTRY_COMPARE_WITH_TIMEOUT(model->data(model->index(batteryRow, 1)).toString(), QStringLiteral("V"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(model->data(model->index(lambdaRow, 1)).toString(), QStringLiteral("mV"), 20000);
+
+    // Ticked, the battery is plotted: its curve goes through the sweep,
+    // every point a value of the table, 13.0224 among them.
+    model->setCellData(batteryRow, 0, Qt::Checked, Qt::CheckStateRole);
+    model->setCellData(lambdaRow, 0, Qt::Checked, Qt::CheckStateRole);
+    PlotWidgetContainer *container = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((container = plot->plotWidgets().value("STATUS_UBATT")) != nullptr, 20000);
+    const auto curvePoints = [container] {
+        QSet<QString> points;
+        if (const CustomQwtCurve *curve = container->plotWidget()->curveAt(0))
+            for (double y : curve->curveData()->yValues())
+                points << ExactNumber::of(y);
+        return points;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(curvePoints().contains("13.0224"), 120000);
+    QVERIFY2(battery.contains(curvePoints()),
+             qPrintable(QStringList((curvePoints() - battery).values()).join(", ")));
+    DemoSession::shoot(&w, "KELVO_SERIAL_ECU_SHOTS", "serial-ecu-plot");
+
+    // The Data Logger logs both values of every run, each the table's
+    // product of a byte the ECU sent; the battery passes 13.0224 V.
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    QTRY_VERIFY(lw->findChild<QListWidget *>("listResultNames")->count() > 0);
+    auto *exec = lw->findChild<QPushButton *>("btnExec");
+    QTest::mouseClick(exec, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(lw->isLogging(), 10000);
+    const QString file = lw->dataLogger()->fileName();
+    // Until the battery was logged at 13.0224 V and at another voltage.
+    const auto logged = [&file] {
+        const QStringList cells = logColumns(file).value("Battery");
+        return cells.contains("13.0224") && QSet<QString>(cells.begin(), cells.end()).size() > 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logged(), 120000);
+    QTest::mouseClick(exec, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!lw->isLogging(), 10000);
+
+    const QMap<QString, QStringList> columns = logColumns(file);
+    const QStringList batteryCells = columns.value("Battery");
+    const QStringList lambdaCells = columns.value("Lambda");
+    QVERIFY(batteryCells.size() >= 2);
+    QCOMPARE(lambdaCells.size(), batteryCells.size());
+    for (const QString &cell : batteryCells)
+        QVERIFY2(battery.contains(cell), qPrintable(cell));
+    for (const QString &cell : lambdaCells)
+        QVERIFY2(lambda.contains(cell), qPrintable(cell));
+    // The replies were right and the port was opened without a fault: no
+    // run of the job said otherwise. (A pseudo-terminal refuses the modem
+    // lines, which is a warning of its own.)
+    for (const QString &line : serialLog.lines())
+        QVERIFY2(!line.startsWith("ERROR") && line != "WARN error: 0", qPrintable(line));
+}
+
+QTEST_MAIN(TestSerialEcuDemo)
+#include "tst_serialecudemo.moc"
