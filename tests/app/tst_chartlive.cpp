@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
 #include <memory>
@@ -114,15 +115,6 @@ QStringList cellTexts(Basic2DChartTableView *table)
     return texts;
 }
 
-// The samples the count table holds.
-int samples(Basic2DChartTableView *counts)
-{
-    int all = 0;
-    for (const QString &text : cellTexts(counts))
-        all += text.toInt();
-    return all;
-}
-
 } // namespace
 
 class TestChartLive : public QObject
@@ -178,10 +170,10 @@ void TestChartLive::deviceReadingBinnedOverEcuValues()
     z->setCurrentIndex(itemOf(z, chosen.job + "."));
     QVERIFY(x->currentIndex() >= 0 && y->currentIndex() >= 0);
     const QStringList choice{x->currentText(), y->currentText(), z->currentText()};
+    QSignalSpy binned(chart, &Basic2DChart::setValue);
     QTest::mouseClick(chart->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
     auto *last = chart->findChild<Basic2DChartTableView *>("tableView");
-    auto *counts = chart->findChild<Basic2DChartTableView *>("tableCount");
-    QTRY_VERIFY_WITH_TIMEOUT(samples(counts) >= 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(binned.size() >= 2, 30000);
     for (const QString &cell : cellTexts(last))
         QCOMPARE(cell, chosen.cell);
 
@@ -190,8 +182,8 @@ void TestChartLive::deviceReadingBinnedOverEcuValues()
     Rig rig2(second);
     QVERIFY(connectDevice(w, second, rig2));
     QTRY_VERIFY_WITH_TIMEOUT(itemOf(z, second.job + ".") >= 0, 30000);
-    const int binned = samples(counts);
-    QTRY_VERIFY_WITH_TIMEOUT(samples(counts) >= binned + 2, 30000);
+    const int before = binned.size();
+    QTRY_VERIFY_WITH_TIMEOUT(binned.size() >= before + 2, 30000);
     QCOMPARE((QStringList{x->currentText(), y->currentText(), z->currentText()}), choice);
     QVERIFY(!cellTexts(last).isEmpty());
     for (const QString &cell : cellTexts(last))
