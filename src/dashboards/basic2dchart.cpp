@@ -5,14 +5,17 @@
 #include "basic2dchartutils.h"
 #include "chart3d.h"
 #include "kelvosettings.h"
+#include "latin1.h"
 #include "mdihost.h"
 #include "numbertext.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <cmath>
+#include <utility>
 
 namespace {
 const char *const lastKeys[3] = {"chart2D/lastXresult", "chart2D/lastYresult", "chart2D/lastZresult"};
@@ -42,6 +45,16 @@ Basic2DChart::Basic2DChart(QWidget *parent)
     logger = KelvoLog::get("chart");
     ui->txtOutput->hide();
 
+    // A result the user picked, or applied, is theirs: the keys stored in
+    // "kelvo.ini" no longer take its place when more results are offered.
+    QComboBox *const combos[3] = {ui->cmbXResult, ui->cmbYResult, ui->cmbCell};
+    for (int i = 0; i < 3; ++i)
+        connect(combos[i], QOverload<int>::of(&QComboBox::activated), this, [this, i]() { userChose[i] = true; });
+    connect(ui->pushButton, &QPushButton::clicked, this, [this]() {
+        for (bool &chose : userChose)
+            chose = true;
+    });
+
     on_chkAutoScale_clicked();
     on_pushButton_clicked();
     ui->widgetDebug->setVisible(ui->chkDebug->isChecked());
@@ -70,7 +83,6 @@ void Basic2DChart::initModel(int rows, int cols, int xMax, int yMax, int xMin, i
     chVars.yMax = yMax;
     chVars.xMin = xMin;
     chVars.yMin = yMin;
-    resultCount = 0;
     emit chartVarsUpdated(chVars);
     emit formatTable();
     emit formatView();
@@ -78,12 +90,11 @@ void Basic2DChart::initModel(int rows, int cols, int xMax, int yMax, int xMin, i
 
 void Basic2DChart::on_pushButton_clicked()
 {
-    const QString chosen[3] = {ui->cmbXResult->currentText(), ui->cmbYResult->currentText(),
-                               ui->cmbCell->currentText()};
+    const Source chosen[3] = {chosenIn(ui->cmbXResult), chosenIn(ui->cmbYResult), chosenIn(ui->cmbCell)};
     // A value seen for the result an axis had is not one of the result it
     // has now, nor is a cell binned from it: the cells go (and the surfaces
     // with them) rather than stand under the new names.
-    if (chosen[0] != xKey || chosen[1] != yKey || chosen[2] != zKey) {
+    if (chosen[0] != xSource || chosen[1] != ySource || chosen[2] != zSource) {
         LOG4CPLUS_DEBUG(logger, "axes changed their results: cells cleared");
         for (Basic2DChartTableView *view : tables())
             view->clearCells();
@@ -96,18 +107,51 @@ void Basic2DChart::on_pushButton_clicked()
         initModel(rows, cols, ui->txtXMax->text().toInt(nullptr, 10), ui->txtYMax->text().toInt(nullptr, 10),
                   ui->txtXMin->text().toInt(nullptr, 10), ui->txtYMin->text().toInt(nullptr, 10));
     }
-    auto take = [](QString &key, const QString &chosen, bool &seen, std::optional<ResultKind> &kind) {
-        if (key != chosen) {
+    auto take = [](Source &source, const Source &chosen, bool &seen, std::optional<ResultKind> &kind) {
+        if (source != chosen) {
             seen = false;
             kind.reset();
         }
-        key = chosen;
+        source = chosen;
     };
-    take(xKey, chosen[0], xSeen, xKind);
-    take(yKey, chosen[1], ySeen, yKind);
-    take(zKey, chosen[2], zSeen, zKind);
-    if (!xKey.isEmpty() && !yKey.isEmpty() && !zKey.isEmpty())
+    take(xSource, chosen[0], xSeen, xKind);
+    take(ySource, chosen[1], ySeen, yKind);
+    take(zSource, chosen[2], zSeen, zKind);
+    if (!xSource.key.isEmpty() && !ySource.key.isEmpty() && !zSource.key.isEmpty())
         ready = true;
+}
+
+Basic2DChart::Source Basic2DChart::chosenIn(const QComboBox *combo) const
+{
+    bool ok = false;
+    const int index = combo->currentData().toInt(&ok);
+    if (ok && index >= 0 && index < offered.size())
+        return offered.at(index);
+    Source none;
+    none.key = combo->currentText();
+    return none;
+}
+
+bool Basic2DChart::Source::takesJob(const CJob &argJob, const QString &displayName) const
+{
+    if (key.isEmpty())
+        return false;
+    return !named || (argJob.ecuName == ecu && displayName == job);
+}
+
+bool Basic2DChart::Source::takesResult(const CJob &argJob, const CJobResult &r) const
+{
+    if (named)
+        return r.name == result;
+    return Basic2DChartUtils::resultKey(argJob, r) == key;
+}
+
+QString Basic2DChart::Source::identity() const
+{
+    if (!named)
+        return QStringLiteral("key:") + key;
+    const QChar apart(0x1f);
+    return QStringLiteral("result:") + Latin1::toQString(ecu) + apart + job + apart + Latin1::toQString(result);
 }
 
 void Basic2DChart::on_chkAutoScale_clicked()
@@ -163,38 +207,46 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
     Q_UNUSED(result)
     const QString displayName = argJob.getDisplayName();
     LOG4CPLUS_DEBUG_FMT(logger, "onJobFinished:%s", KELVO_QS(displayName));
-    const bool grown = argJob.getResultCount() > resultCount;
+    // Only a job an axis bins from is searched, and by the names it gives:
+    // a result of another ECU or job whose key reads alike is not the
+    // chosen one.
+    const bool forX = xSource.takesJob(argJob, displayName);
+    const bool forY = ySource.takesJob(argJob, displayName);
+    const bool forZ = zSource.takesJob(argJob, displayName);
     bool otherKind = false;
-    QStringList keys;
-    for (const CJobResult &r : argJob.results) {
-        const QString key = Basic2DChartUtils::resultKey(argJob, r);
-        if (grown)
-            keys << key;
-        double value = 0.0;
-        // A result without a number stays offered but sets nothing: a 0
-        // would put a sample in a cell it never was in.
-        if (!Basic2DChartUtils::resultNumber(r, value)) {
-            LOG4CPLUS_DEBUG_FMT(logger, "no number: %s", KELVO_QS(key));
-            continue;
-        }
-        LOG4CPLUS_DEBUG_FMT(logger, "resultVal:%f", value);
-        if (key == xKey) {
-            xValue = value;
-            xSeen = true;
-            otherKind = kindChanged(xKind, r) || otherKind;
-            LOG4CPLUS_DEBUG_FMT(logger, "X val:%f", value);
-        }
-        if (key == yKey) {
-            yValue = value;
-            ySeen = true;
-            otherKind = kindChanged(yKind, r) || otherKind;
-            LOG4CPLUS_DEBUG_FMT(logger, "Y val:%f", value);
-        }
-        if (key == zKey) {
-            zValue = value;
-            zSeen = true;
-            otherKind = kindChanged(zKind, r) || otherKind;
-            LOG4CPLUS_DEBUG_FMT(logger, "Cell val:%f", value);
+    if (forX || forY || forZ) {
+        for (const CJobResult &r : argJob.results) {
+            const bool isX = forX && xSource.takesResult(argJob, r);
+            const bool isY = forY && ySource.takesResult(argJob, r);
+            const bool isZ = forZ && zSource.takesResult(argJob, r);
+            if (!isX && !isY && !isZ)
+                continue;
+            double value = 0.0;
+            // A result without a number stays offered but sets nothing: a 0
+            // would put a sample in a cell it never was in.
+            if (!Basic2DChartUtils::resultNumber(r, value)) {
+                LOG4CPLUS_DEBUG_FMT(logger, "no number: %s", r.name.c_str());
+                continue;
+            }
+            LOG4CPLUS_DEBUG_FMT(logger, "resultVal:%f", value);
+            if (isX) {
+                xValue = value;
+                xSeen = true;
+                otherKind = kindChanged(xKind, r) || otherKind;
+                LOG4CPLUS_DEBUG_FMT(logger, "X val:%f", value);
+            }
+            if (isY) {
+                yValue = value;
+                ySeen = true;
+                otherKind = kindChanged(yKind, r) || otherKind;
+                LOG4CPLUS_DEBUG_FMT(logger, "Y val:%f", value);
+            }
+            if (isZ) {
+                zValue = value;
+                zSeen = true;
+                otherKind = kindChanged(zKind, r) || otherKind;
+                LOG4CPLUS_DEBUG_FMT(logger, "Cell val:%f", value);
+            }
         }
     }
     // A result that now comes as another kind (an input given another
@@ -210,9 +262,25 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
     } else {
         LOG4CPLUS_DEBUG(logger, "values NOT OK");
     }
-    if (grown) {
-        addKeysToCombos(keys, false);
-        resultCount = argJob.getResultCount();
+    // Every job's results are offered, whatever came before it (an ECU's
+    // job of many results, then a device's of two): once for each job and
+    // result count, so that the chart, which receives every job of the
+    // program, looks at the names only when they may be new.
+    Shape shape{argJob.ecuName, displayName, argJob.getResultCount()};
+    if (!shapesOffered.contains(shape)) {
+        QVector<Source> sources;
+        sources.reserve(argJob.getResultCount());
+        for (const CJobResult &r : argJob.results) {
+            Source source;
+            source.key = Basic2DChartUtils::resultKey(argJob, r);
+            source.named = true;
+            source.ecu = argJob.ecuName;
+            source.job = displayName;
+            source.result = r.name;
+            sources << source;
+        }
+        shapesOffered.insert(std::move(shape));
+        offer(sources, false);
     }
 }
 
@@ -238,22 +306,32 @@ void Basic2DChart::restartCells()
 
 void Basic2DChart::addResultsToCombos(const QString &res)
 {
-    addKeysToCombos(QStringList{res}, true);
+    Source source;
+    source.key = res;
+    offer({source}, true);
 }
 
-void Basic2DChart::addKeysToCombos(const QStringList &keys, bool applyAlways)
+void Basic2DChart::offer(const QVector<Source> &sources, bool applyAlways)
 {
     QComboBox *const combos[3] = {ui->cmbXResult, ui->cmbYResult, ui->cmbCell};
+    int shown[3];
+    for (int i = 0; i < 3; ++i)
+        shown[i] = combos[i]->currentIndex();
     const QFontMetrics metrics(ui->cmbXResult->font());
     bool added = false;
-    for (const QString &key : keys) {
-        for (QComboBox *combo : combos) {
-            if (combo->findText(key, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-                combo->addItem(key);
-                added = true;
-            }
-        }
-        widestKey = std::max(widestKey, metrics.horizontalAdvance(key));
+    for (const Source &source : sources) {
+        const QString identity = source.identity();
+        if (offeredIndex.contains(identity)
+            || (!source.named && combos[0]->findText(source.key, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0))
+            continue;
+        // Added at the end: the item each box shows stays where it is.
+        const int index = offered.size();
+        offered << source;
+        offeredIndex.insert(identity, index);
+        for (QComboBox *combo : combos)
+            combo->addItem(source.key, index);
+        added = true;
+        widestKey = std::max(widestKey, metrics.horizontalAdvance(source.key));
         QAbstractItemView *list = ui->cmbXResult->view();
         if (widestKey > list->minimumWidth()) {
             widestKey += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + list->autoScrollMargin();
@@ -262,18 +340,25 @@ void Basic2DChart::addKeysToCombos(const QStringList &keys, bool applyAlways)
         }
     }
 
-    // A job that brings no new key changes no choice; applying again would
-    // only restart the auto-scale limits at 0..0 and hide every cell.
     if (!added && !applyAlways)
         return;
     auto settings = KelvoSettings::open();
     for (int i = 0; i < 3; ++i) {
+        if (userChose[i])
+            continue;
         const QString stored = settings->value(QLatin1String(lastKeys[i]), QString()).toString();
         const int index = combos[i]->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index > 0)
             combos[i]->setCurrentIndex(index);
     }
-    on_pushButton_clicked();
+    // Results offered besides the ones shown change no choice; applying
+    // again would only restart the auto-scale limits at 0..0 and hide every
+    // cell.
+    bool otherShown = false;
+    for (int i = 0; i < 3; ++i)
+        otherShown = otherShown || combos[i]->currentIndex() != shown[i];
+    if (applyAlways || otherShown)
+        on_pushButton_clicked();
 }
 
 void Basic2DChart::on_btnSetVal_clicked()

@@ -2,23 +2,29 @@
 // The 2-D chart: bins one job result (the cell value, Z) over two others
 // (X and Y) into a grid, like a map of an engine's operating points, and
 // shows the last, average, minimum, maximum and count of every cell on its
-// pages. Its 3-D buttons open surfaces of the tables; they need a host for
-// sub-windows (setMainWnd), without one they only log.
+// pages. Its boxes offer the results of every job it received, an ECU's or
+// a device's, in the order they first came. Its 3-D buttons open surfaces
+// of the tables; they need a host for sub-windows (setMainWnd), without one
+// they only log.
 #include "cjob.h"
 #include "chartvariables.h"
 #include "kelvolog.h"
 #include "resultkind.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
 #include <optional>
+#include <string>
 
 class Avg2DChartTableView;
 class Basic2DChartTableView;
 class Chart3D;
 class MdiHost;
+class QComboBox;
 
 namespace Ui {
 class Basic2DChart;
@@ -66,10 +72,54 @@ public slots:
     void on_btn3DAvg_clicked();
 
 private:
-    // Adds the keys to the three combo boxes, selects the keys stored in
-    // "kelvo.ini" and applies the choice once: always, or only when a key
-    // was new.
-    void addKeysToCombos(const QStringList &keys, bool applyAlways);
+    // One result as the boxes offer it: the ECU and display name of its job
+    // and its own name, as the job gives them, and the key the boxes show
+    // (and "kelvo.ini" stores). Values are binned by the first three, so
+    // that two results whose keys read alike never share an axis. A key
+    // offered by its text alone (addResultsToCombos) takes the results of
+    // that key, and is not offered again beside an item of that text.
+    struct Source
+    {
+        QString key;
+        bool named = false;
+        std::string ecu;
+        QString job;
+        std::string result;
+
+        // Whether results of the job may be this source's; displayName is
+        // the job's.
+        bool takesJob(const CJob &job, const QString &displayName) const;
+        bool takesResult(const CJob &job, const CJobResult &result) const;
+        // The same text for the same source, another for another.
+        QString identity() const;
+        bool operator==(const Source &other) const { return identity() == other.identity(); }
+        bool operator!=(const Source &other) const { return !(*this == other); }
+    };
+    // A job's identity and result count: its results are offered once for
+    // each.
+    struct Shape
+    {
+        std::string ecu;
+        QString job;
+        int results = 0;
+        bool operator==(const Shape &other) const
+        {
+            return results == other.results && ecu == other.ecu && job == other.job;
+        }
+        friend uint qHash(const Shape &shape, uint seed = 0)
+        {
+            seed = ::qHash(QByteArray::fromRawData(shape.ecu.data(), int(shape.ecu.size())), seed);
+            return ::qHash(shape.results, ::qHash(shape.job, seed));
+        }
+    };
+
+    // Adds the sources not offered yet to the end of the three combo boxes
+    // (what they show stays), selects the keys stored in "kelvo.ini" in the
+    // boxes the user has not chosen in, and applies the choice: always, or
+    // when a box now shows another result.
+    void offer(const QVector<Source> &sources, bool applyAlways);
+    // What the box offers at its current item; no key when it is empty.
+    Source chosenIn(const QComboBox *combo) const;
     // The five value tables: last, minimum, maximum, count, average.
     QVector<Basic2DChartTableView *> tables() const;
     // A 3-D window in the host's MDI area that shows the table's cells and
@@ -87,9 +137,10 @@ private:
     Ui::Basic2DChart *ui;
     log4cplus::Logger logger;
     ChartVariables chVars;
-    QString xKey;
-    QString yKey;
-    QString zKey;
+    // The results the axes bin, as "Apply" took them from the boxes.
+    Source xSource;
+    Source ySource;
+    Source zSource;
     double xValue = 0.0;
     double yValue = 0.0;
     double zValue = 0.0;
@@ -101,7 +152,15 @@ private:
     std::optional<ResultKind> xKind;
     std::optional<ResultKind> yKind;
     std::optional<ResultKind> zKind;
-    int resultCount = 0;
+    // Every source offered, in the order the boxes offer them; each box
+    // item holds its index here.
+    QVector<Source> offered;
+    QHash<QString, int> offeredIndex;
+    // The jobs whose results were offered.
+    QSet<Shape> shapesOffered;
+    // Boxes the user chose in (or applied); the keys stored in "kelvo.ini"
+    // no longer replace their choice.
+    bool userChose[3] = {false, false, false};
     int widestKey = 0;
     bool ready = false;
     Avg2DChartTableView *avgView = nullptr;

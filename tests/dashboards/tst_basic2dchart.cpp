@@ -35,6 +35,12 @@ private slots:
     void autoScaleFormatsBeforeBinning();
     void setValueWithoutKeys();
     void combosFillOnceAndWithoutDuplicates();
+    void everyJobsResultsOffered_data();
+    void everyJobsResultsOffered();
+    void choiceStaysWhileTheListsGrow_data();
+    void choiceStaysWhileTheListsGrow();
+    void keysReadingAlikeBinApart();
+    void storedKeysTakeOnlyBoxesNotChosenIn();
     void storedKeysSelectedAndWrittenOnClose();
     void keysTellEcusApart();
     void anotherKindEmptiesTheTables_data();
@@ -315,9 +321,10 @@ void TestBasic2DChart::combosFillOnceAndWithoutDuplicates()
     chart.onJobFinished(job({{"A", "1"}, {"B", "1"}, {"C", "1"}}, "J1"), 0);
     QCOMPARE(x->count(), 3);
     QCOMPARE(applied.size(), 1);
-    // Fewer results than remembered: nothing is added, nothing applied.
+    // Another job of fewer results: its keys are added; the boxes show what
+    // they showed, so nothing is applied again.
     chart.onJobFinished(job({{"A", "1"}, {"B", "1"}}, "J2"), 0);
-    QCOMPARE(x->count(), 3);
+    QCOMPARE(x->count(), 5);
     QCOMPARE(applied.size(), 1);
     chart.onJobFinished(job({{"A", "1"}, {"B", "1"}, {"C", "1"}}, "J1"), 0);
     QCOMPARE(applied.size(), 1);
@@ -327,16 +334,219 @@ void TestBasic2DChart::combosFillOnceAndWithoutDuplicates()
     QStringList items;
     for (int i = 0; i < x->count(); ++i)
         items << x->itemText(i);
-    QCOMPARE(items, (QStringList{"J1.A", "J1.B", "J1.C", "J1.LONG_RESULT_NAME_OF_THE_DIESEL_ECU_WERT"}));
-    QCOMPARE(child<QComboBox>(chart, "cmbYResult")->count(), 4);
-    QCOMPARE(child<QComboBox>(chart, "cmbCell")->count(), 4);
-    QCOMPARE(applied.size(), 2);
+    QCOMPARE(items, (QStringList{"J1.A", "J1.B", "J1.C", "J2.A", "J2.B", "J1.LONG_RESULT_NAME_OF_THE_DIESEL_ECU_WERT"}));
+    QCOMPARE(child<QComboBox>(chart, "cmbYResult")->count(), 6);
+    QCOMPARE(child<QComboBox>(chart, "cmbCell")->count(), 6);
+    QCOMPARE(applied.size(), 1);
     // The lists are wide enough for the longest key.
     const int wide = x->fontMetrics().horizontalAdvance("J1.LONG_RESULT_NAME_OF_THE_DIESEL_ECU_WERT");
     for (const char *name : {"cmbXResult", "cmbYResult", "cmbCell"})
         QVERIFY(child<QComboBox>(chart, name)->view()->minimumWidth() >= wide);
     // The key the chart applied is the selection.
     QVERIFY(chart.isReady());
+}
+
+using Offered = QPair<QString, Job>; // an ECU, "/", a job name; its results
+Q_DECLARE_METATYPE(QList<Offered>)
+
+namespace {
+QStringList items(QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+CJob jobOf(const Offered &o)
+{
+    const QStringList ecuAndJob = o.first.split('/');
+    const QByteArray ecu = ecuAndJob.at(0).toLatin1();
+    const QByteArray name = ecuAndJob.at(1).toLatin1();
+    return job(o.second, name.constData(), ecu.constData());
+}
+
+Job results(const QString &prefix, int count)
+{
+    Job all;
+    for (int i = 1; i <= count; ++i)
+        all << Result(prefix + QString::number(i), QString::number(i));
+    return all;
+}
+} // namespace
+
+void TestBasic2DChart::everyJobsResultsOffered_data()
+{
+    QTest::addColumn<QList<Offered>>("jobs");
+    QTest::addColumn<QStringList>("offered"); // the items of each box, in order
+
+    QStringList thirteen;
+    for (int i = 1; i <= 13; ++i)
+        thirteen << QString("Measurement values.STAT_%1 (MSV70)").arg(i);
+    const Offered msv70{"MSV70/Measurement values", results("STAT_", 13)};
+    const Offered aem{"/AEM_AFR", {{"AEM_AFR_VALUE", "14.7"}, {"rawdata", "14.7\t1"}}};
+    const Offered plx{"/PLX_SERIAL_REALTIME", {{"STAT_RPM_0", "1876"}}};
+    QTest::newRow("an ECU's 13, then an AEM's 2 and a PLX's 1")
+        << QList<Offered>{msv70, aem, msv70, plx, aem}
+        << thirteen + QStringList{"AEM_AFR.AEM_AFR_VALUE", "AEM_AFR.rawdata", "PLX_SERIAL_REALTIME.STAT_RPM_0"};
+    QTest::newRow("the devices first")
+        << QList<Offered>{plx, aem, msv70}
+        << QStringList{"PLX_SERIAL_REALTIME.STAT_RPM_0", "AEM_AFR.AEM_AFR_VALUE", "AEM_AFR.rawdata"} + thirteen;
+    // As PlayBack replays a log of the two: one job a row.
+    const Offered slc{"/14POINT7", {{"AFR", "14.65"}, {"BOOST", "0.1"}}};
+    const Offered innovate{"/INNOVATE", {{"LM-2_LAMBDA_1", "1.0"}, {"LM-2_AFR_2", "14.7"}}};
+    QTest::newRow("14Point7's 2, then Innovate's 2")
+        << QList<Offered>{slc, innovate, slc, innovate}
+        << QStringList{"14POINT7.AFR", "14POINT7.BOOST", "INNOVATE.LM-2_LAMBDA_1", "INNOVATE.LM-2_AFR_2"};
+    // A job of one name on two ECUs, of fewer results on the second.
+    QTest::newRow("two ECUs, the second with fewer")
+        << QList<Offered>{{"MSV70/STATUS", results("R", 3)}, {"D73N57C0/STATUS", results("R", 2)}}
+        << QStringList{"STATUS.R1 (MSV70)", "STATUS.R2 (MSV70)", "STATUS.R3 (MSV70)", "STATUS.R1 (D73N57C0)",
+                       "STATUS.R2 (D73N57C0)"};
+    // A PLX whose sensors change: fewer, then others.
+    QTest::newRow("a job whose results change")
+        << QList<Offered>{{"/PLX", results("A", 3)}, {"/PLX", results("A", 1)}, {"/PLX", results("B", 2)},
+                          {"/PLX", results("A", 3)}}
+        << QStringList{"PLX.A1", "PLX.A2", "PLX.A3", "PLX.B1", "PLX.B2"};
+}
+
+// Whatever the order the jobs come in, the boxes offer the results of every
+// job the chart received, each once; the choice the first job applied
+// stays applied, with nothing applied again.
+void TestBasic2DChart::everyJobsResultsOffered()
+{
+    QFETCH(QList<Offered>, jobs);
+    QFETCH(QStringList, offered);
+    WorkDir wd;
+    Basic2DChart chart;
+    QSignalSpy applied(&chart, &Basic2DChart::chartVarsUpdated);
+    for (const Offered &o : jobs)
+        chart.onJobFinished(jobOf(o), 0);
+    for (const char *box : {"cmbXResult", "cmbYResult", "cmbCell"}) {
+        QCOMPARE(items(child<QComboBox>(chart, box)), offered);
+        QCOMPARE(child<QComboBox>(chart, box)->currentIndex(), 0);
+    }
+    QCOMPARE(applied.size(), 1);
+}
+
+void TestBasic2DChart::choiceStaysWhileTheListsGrow_data()
+{
+    QTest::addColumn<bool>("autoScale");
+    QTest::addColumn<bool>("stored"); // "kelvo.ini" names other keys, offered later
+    QTest::newRow("fixed limits") << false << false;
+    QTest::newRow("auto-scale") << true << false;
+    QTest::newRow("fixed limits, other keys stored") << false << true;
+    QTest::newRow("auto-scale, other keys stored") << true << true;
+}
+
+// Engine speed and load of an ECU over a wideband's air/fuel ratio: chosen,
+// applied and filling cells, the choice and the cells stay while other
+// jobs bring results (a job of the ECU with more results, another device,
+// the keys "kelvo.ini" stored); a box chosen in but not yet applied keeps
+// the choice too.
+void TestBasic2DChart::choiceStaysWhileTheListsGrow()
+{
+    QFETCH(bool, autoScale);
+    QFETCH(bool, stored);
+    WorkDir wd;
+    if (stored)
+        wd.write("kelvo.ini", "[chart2D]\nlastXresult=PLX.RPM\nlastYresult=PLX.RPM\nlastZresult=PLX.RPM\n");
+    Basic2DChart chart;
+    if (autoScale)
+        QTest::mouseClick(child<QCheckBox>(chart, "chkAutoScale"), Qt::LeftButton);
+    auto ecu = [](const char *rpm, const char *load, bool more = false) {
+        Job r{{"RPM", rpm}, {"LOAD", load}, {"TEMP", "90"}};
+        if (more)
+            r << Result("OIL", "95");
+        return job(r, "MW", "MSV70");
+    };
+    // Its raw line read as a number is 1: binned, it would show.
+    auto aem = [](const char *afr) { return job({{"AFR", afr}, {"rawdata", "1"}}, "AEM_AFR"); };
+    chart.onJobFinished(ecu("1000", "10"), 0);
+    chart.onJobFinished(aem("14.7"), 0);
+    choose(chart, "cmbXResult", "MW.RPM (MSV70)");
+    choose(chart, "cmbYResult", "MW.LOAD (MSV70)");
+    choose(chart, "cmbCell", "AEM_AFR.AFR");
+    QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
+    chart.onJobFinished(ecu("5000", "50"), 0);
+    chart.onJobFinished(aem("13.1"), 0);
+    const QStringList first = filled(lastTable(chart));
+    QCOMPARE(first.size(), 1);
+    QVERIFY2(first.first().endsWith("=13.10"), qPrintable(first.first()));
+
+    // The ECU's job with one more result, a PLX: the boxes grow, the choice
+    // and the cell stay.
+    chart.onJobFinished(ecu("5000", "50", true), 0);
+    chart.onJobFinished(job({{"RPM", "900"}}, "PLX"), 0);
+    QCOMPARE(child<QComboBox>(chart, "cmbCell")->count(), 7);
+    const QStringList chosen{"MW.RPM (MSV70)", "MW.LOAD (MSV70)", "AEM_AFR.AFR"};
+    auto shown = [&chart] {
+        return QStringList{child<QComboBox>(chart, "cmbXResult")->currentText(),
+                           child<QComboBox>(chart, "cmbYResult")->currentText(),
+                           child<QComboBox>(chart, "cmbCell")->currentText()};
+    };
+    QCOMPARE(shown(), chosen);
+    QCOMPARE(filled(lastTable(chart)), first);
+    chart.onJobFinished(aem("12.5"), 0);
+    QCOMPARE(filled(child<Basic2DChartTableView>(chart, "tableCount")), QStringList{first.first().section('=', 0, 0) + "=2"});
+
+    // Picked in a box, not applied yet: another device's results leave the
+    // pick as it is, and the axes as applied.
+    QComboBox *cell = child<QComboBox>(chart, "cmbCell");
+    cell->setFocus();
+    QTest::keyClick(cell, Qt::Key_Down);
+    QCOMPARE(cell->currentText(), QString("AEM_AFR.rawdata"));
+    chart.onJobFinished(job({{"AFR", "14.65"}, {"BOOST", "0.1"}}, "14POINT7"), 0);
+    QCOMPARE(cell->currentText(), QString("AEM_AFR.rawdata"));
+    chart.onJobFinished(ecu("5000", "50"), 0);
+    chart.onJobFinished(aem("12.9"), 0);
+    QCOMPARE(filled(lastTable(chart)), QStringList{first.first().section('=', 0, 0) + "=12.90"});
+}
+
+// Results whose keys read alike (a job without an ECU whose result name
+// ends as an ECU's key does): each is offered, and the chosen one is binned
+// from its own job only.
+void TestBasic2DChart::keysReadingAlikeBinApart()
+{
+    WorkDir wd;
+    Basic2DChart chart;
+    chart.onJobFinished(job({{"X", "0"}, {"Y", "0"}, {"Z (MSV70)", "0"}}, "J"), 0);
+    chart.onJobFinished(job({{"Z", "0"}}, "J", "MSV70"), 0);
+    QComboBox *cell = child<QComboBox>(chart, "cmbCell");
+    QCOMPARE(items(cell), (QStringList{"J.X", "J.Y", "J.Z (MSV70)", "J.Z (MSV70)"}));
+    choose(chart, "cmbXResult", "J.X");
+    choose(chart, "cmbYResult", "J.Y");
+    cell->setCurrentIndex(3);
+    QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
+    chart.onJobFinished(job({{"X", "5000"}, {"Y", "50"}, {"Z (MSV70)", "1"}}, "J"), 0);
+    QCOMPARE(filled(lastTable(chart)), QStringList());
+    chart.onJobFinished(job({{"Z", "2"}}, "J", "MSV70"), 0);
+    QCOMPARE(filled(lastTable(chart)), QStringList{"5,5=2"});
+}
+
+// The keys "kelvo.ini" stored come into the boxes as their results are
+// offered, but not into a box the user already picked in.
+void TestBasic2DChart::storedKeysTakeOnlyBoxesNotChosenIn()
+{
+    WorkDir wd;
+    wd.write("kelvo.ini", "[chart2D]\nlastXresult=PLX.RPM\nlastYresult=MW.TEMP (MSV70)\nlastZresult=PLX.RPM\n");
+    Basic2DChart chart;
+    QSignalSpy applied(&chart, &Basic2DChart::chartVarsUpdated);
+    chart.onJobFinished(job({{"RPM", "1000"}, {"LOAD", "10"}, {"TEMP", "90"}}, "MW", "MSV70"), 0);
+    QCOMPARE(applied.size(), 1);
+    QComboBox *cell = child<QComboBox>(chart, "cmbCell");
+    cell->setFocus();
+    QTest::keyClick(cell, Qt::Key_Down);
+    QCOMPARE(cell->currentText(), QString("MW.LOAD (MSV70)"));
+    chart.onJobFinished(job({{"RPM", "900"}}, "PLX"), 0);
+    QCOMPARE(child<QComboBox>(chart, "cmbXResult")->currentText(), QString("PLX.RPM"));
+    QCOMPARE(child<QComboBox>(chart, "cmbYResult")->currentText(), QString("MW.TEMP (MSV70)"));
+    QCOMPARE(cell->currentText(), QString("MW.LOAD (MSV70)"));
+    // X came from "kelvo.ini": applied with the boxes as they show.
+    QCOMPARE(applied.size(), 2);
+    chart.onJobFinished(job({{"RPM", "5000"}, {"LOAD", "50"}, {"TEMP", "90"}}, "MW", "MSV70"), 0);
+    chart.onJobFinished(job({{"RPM", "2000"}}, "PLX"), 0);
+    QCOMPARE(filled(lastTable(chart)), QStringList{"9,2=50"});
 }
 
 void TestBasic2DChart::storedKeysSelectedAndWrittenOnClose()

@@ -4,6 +4,7 @@
 // made up for the rest), replayed jobs re-emitted, and its player thread:
 // one at a time, gone when the window closes.
 #include "basic2dchart.h"
+#include "basic2dcharttableview.h"
 #include "basicgauge.h"
 #include "csvgraphwindow.h"
 #include "customqwtcurve.h"
@@ -117,6 +118,7 @@ private slots:
     void byteDataPlaysAsText();
     void twoEcusColumnsOfOneNameTellApart();
     void alikeColumnsOfOneJobTellApart();
+    void chartOffersEveryDevicesColumns();
 
 private:
     std::unique_ptr<WorkDir> workDir;
@@ -657,6 +659,67 @@ void TestPlayBackTester::alikeColumnsOfOneJobTellApart()
     QVERIFY(dialOf("Engine speed (STAT_MOTORDREHZAHL_WERT)") && dialOf("Engine speed (STAT_DREHZAHL_GEFILTERT_WERT)"));
     QTRY_COMPARE_WITH_TIMEOUT(dialOf("Engine speed (STAT_MOTORDREHZAHL_WERT)")->value(), 3655.5, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(dialOf("Engine speed (STAT_DREHZAHL_GEFILTERT_WERT)")->value(), 3600.0, 30000);
+}
+
+// A log of a 14Point7 and an Innovate Serial, two columns each, one device
+// a line: PlayBack's 2-D chart offers all four columns, and bins the one
+// chosen from each.
+void TestPlayBackTester::chartOffersEveryDevicesColumns()
+{
+    CsvLogOptions o;
+    o.fill = false;
+    o.prefix = QStringLiteral("devices_");
+    const qint64 start = loggerfixture::t0();
+    CsvLogWriter w(o, start);
+    w.addColumn("", "14POINT7", "AFR");
+    w.addColumn("", "14POINT7", "BOOST");
+    w.addColumn("", "INNOVATE", "LM-2_1", "LM-2_LAMBDA_1");
+    w.addColumn("", "INNOVATE", "LM-2_2", "LM-2_AFR_2");
+    w.start();
+    for (int i = 0; i < 4; ++i) {
+        w.write("", "14POINT7", start + 100 * i + 10,
+                {{"AFR", QString::number(1000 * (i + 1))}, {"BOOST", QString::number(10 * (i + 1))}});
+        w.write("", "INNOVATE", start + 100 * i + 20,
+                {{"LM-2_1", QStringLiteral("1.0")}, {"LM-2_2", QString::number(14.5 + i / 10.0)}});
+    }
+    const QString file = QFileInfo(w.stop()).fileName();
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    child<QCheckBox>(&tester, "chkChart2D")->setChecked(true);
+    QVERIFY(openLog(tester, file));
+    auto *chart = qobject_cast<Basic2DChart *>(tester.chartWindow());
+    QVERIFY(chart);
+    auto *bar = child<QScrollBar>(&tester, "horizontalScrollBar");
+    auto *cell = child<QComboBox>(chart, "cmbCell");
+    auto offered = [cell] {
+        QStringList items;
+        for (int i = 0; i < cell->count(); ++i)
+            items << cell->itemText(i);
+        return items;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(offered(), (QStringList{"14POINT7.AFR", "14POINT7.BOOST"}), 30000);
+    bar->setValue(1);
+    const QStringList all{"14POINT7.AFR", "14POINT7.BOOST", "INNOVATE.LM-2_LAMBDA_1", "INNOVATE.LM-2_AFR_2"};
+    QTRY_COMPARE_WITH_TIMEOUT(offered(), all, 30000);
+    for (const char *box : {"cmbXResult", "cmbYResult"}) {
+        auto *combo = child<QComboBox>(chart, box);
+        QCOMPARE(combo->count(), 4);
+        combo->setCurrentIndex(box == QLatin1String("cmbXResult") ? 0 : 1);
+    }
+    cell->setCurrentIndex(3);
+    child<QPushButton>(chart, "pushButton")->click();
+    // Rows 2 and 3: 2000 and 20 from the 14Point7, 14.6 from the Innovate.
+    QSignalSpy jobs(&tester, &PlayBackTester::jobFinished);
+    bar->setValue(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!jobs.isEmpty() && jobs.last().at(0).value<CJob>().jobName == "14POINT7", 30000);
+    bar->setValue(3);
+    auto *table = chart->findChild<Basic2DChartTableView *>("tableView");
+    auto cellText = [table] {
+        const QStandardItem *item = table->tableModel()->item(2, 2);
+        return item ? item->text() : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(), QString("14.60"), 30000);
+    QCOMPARE(offered(), all);
 }
 
 void TestPlayBackTester::secondOpenLeavesOneWorker()

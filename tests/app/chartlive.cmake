@@ -1,0 +1,1 @@
+kelvo_test(NAME tst_chartlive SOURCES tst_chartlive.cpp LABELS gui serial)
