@@ -81,8 +81,9 @@ public slots:
 };
 
 // The frames of the adapter's 20 s queue, one a second, sent as the channel
-// opens; then live frames 100 ms apart on the line and by the adapter's
-// clock, across its wrap. The first live frame shares the last held one's
+// opens; then live frames 100 ms apart by the adapter's clock, across its
+// wrap, sent LivePaceMs apart: the line's jitter never brings one sooner
+// than the clock has it. The first live frame shares the last held one's
 // millisecond, so that however late the held ones are read, no live frame
 // reaches the program before the adapter's clock has it.
 QByteArray heldFrames()
@@ -102,6 +103,7 @@ QList<QByteArray> liveFrames()
     return live;
 }
 const int LiveRows = 20;
+const int LivePaceMs = 110;
 
 // No row later than its arrival, none running back.
 void verifyNoRowAhead(const QList<ArrivalLog::Row> &rows)
@@ -266,7 +268,7 @@ void TestCANAdapter::heldFramesComeAtTheirArrival()
     QVERIFY(rig.adapter.waitForCommand("O", 5000));
     rig.adapter.send(heldFrames());
     QVERIFY(rig.sink.waitFor(HeldRows, 5000));
-    rig.adapter.stream(liveFrames(), 100);
+    rig.adapter.stream(liveFrames(), LivePaceMs);
     QVERIFY(rig.sink.waitFor(HeldRows + LiveRows, 20000));
     QTRY_COMPARE(log.rows.size(), HeldRows + LiveRows);
     verifyNoRowAhead(log.rows);
@@ -322,7 +324,7 @@ void TestCANAdapter::heldFramesInThePlotWindow()
     QVERIFY(adapter.waitForCommand("O", 5000));
     adapter.send(heldFrames());
     QTRY_COMPARE_WITH_TIMEOUT(log.rows.size(), HeldRows, 5000);
-    adapter.stream(liveFrames(), 100);
+    adapter.stream(liveFrames(), LivePaceMs);
     // What the window's "UI:" says while the live rows come and after.
     auto *ui = window->findChild<QLabel *>("lblUI");
     QStringList shown;
