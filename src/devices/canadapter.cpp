@@ -117,6 +117,11 @@ void CANAdapter::startLoop()
         portFailed(ExtSourceFailure::openFailed(settings.name, why));
         return;
     }
+    // The moment of each read is the arrival of the lines it completes (a
+    // line is taken as soon as the read that ends it). The port reads the
+    // adapter's answers while the set-up is written: they arrived after
+    // its start at the earliest.
+    qint64 arrival = QDateTime::currentMSecsSinceEpoch();
     initialise(port);
     const QByteArray answers = port.readAll();
     LOG4CPLUS_DEBUG_FMT(logger, "canadapter: init read: %s", answers.toHex().constData());
@@ -124,7 +129,6 @@ void CANAdapter::startLoop()
     listening = true;
     LOG4CPLUS_DEBUG_FMT(logger, "canadapter: timer type: %d", int(QElapsedTimer::clockType()));
 
-    const qint64 loopStart = QDateTime::currentMSecsSinceEpoch();
     QElapsedTimer elapsed;
     elapsed.start();
     LOG4CPLUS_DEBUG(logger, "start loop");
@@ -136,7 +140,7 @@ void CANAdapter::startLoop()
     while (!stopRequested) {
         QByteArray line;
         while (lines.takeLine(line))
-            handleLine(line, loopStart, elapsed.elapsed());
+            handleLine(line, arrival, elapsed.elapsed());
         if (const int dropped = lines.takeOverlongCount())
             LOG4CPLUS_WARN_FMT(logger, "dropped %d line(s) longer than %d characters", dropped, int(CANFrame::MaxLine));
         const SerialWait::Result w = SerialWait::wait(port, ReadWaitMs, stopRequested);
@@ -146,8 +150,10 @@ void CANAdapter::startLoop()
         }
         if (w == SerialWait::Timeout)
             LOG4CPLUS_TRACE(logger, "canadapter timeout in read");
-        if (w == SerialWait::Data)
+        if (w == SerialWait::Data) {
+            arrival = QDateTime::currentMSecsSinceEpoch();
             lines.feed(port.readAll());
+        }
     }
     listening = false;
     if (lost) {
@@ -163,23 +169,24 @@ void CANAdapter::startLoop()
     LOG4CPLUS_DEBUG(logger, "canadapter: loop ended, channel closed");
 }
 
-void CANAdapter::handleLine(const QByteArray &line, qint64 loopStart, qint64 elapsed)
+void CANAdapter::handleLine(const QByteArray &line, qint64 arrival, qint64 elapsed)
 {
-    LOG4CPLUS_TRACE_FMT(logger, "usb recv:%s,elapsed:%lld", line.constData(), (long long)(elapsed & 0xFFFF));
-    if (!decoder.takeLine(line)) {
+    LOG4CPLUS_TRACE_FMT(logger, "usb recv:%s,systime:%lld,elapsed:%lld", line.constData(), (long long)arrival,
+                        (long long)(elapsed & 0xFFFF));
+    if (!decoder.takeLine(line, arrival)) {
         LOG4CPLUS_TRACE_FMT(logger, "not a stamped frame: '%s'", line.toHex().constData());
         return;
     }
     LOG4CPLUS_TRACE_FMT(logger, "frame ts:%d", int(decoder.lastFrame().timeStamp));
     if (startTime == 0) {
-        startTime = quint64(loopStart + elapsed);
+        startTime = quint64(decoder.timeStamp());
         KelvoGlobalData *global = KelvoGlobalData::instance();
         global->setCanAdapterStartTime(qint64(startTime));
         LOG4CPLUS_DEBUG_FMT(logger, "usbTinStart=%llu, diff to kelvoStart:%lld", (unsigned long long)startTime,
                             (long long)(qint64(startTime) - global->startTime()));
         emit usbTinStartTimeChanged(startTime);
     }
-    job.timeStamp = qint64(startTime + (decoder.unwrappedTime() - decoder.firstTime()));
+    job.timeStamp = decoder.timeStamp();
     decoder.fillJob(job);
     LOG4CPLUS_TRACE_FMT(logger, "lastExecTime=%lld, usbTinTimeFromstart:%llu", (long long)job.timeStamp,
                         (unsigned long long)decoder.unwrappedTime());

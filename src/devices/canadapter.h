@@ -5,11 +5,14 @@
 // 0x0AA, 0x0CE and 0x1A0; every stamped frame line then becomes one pseudo
 // job "CAN" with the seven latest values (CANBroadcastDecoder).
 //
-// Times: the first frame's arrival is the adapter start time, stored in
-// KelvoGlobalData and sent to the start-time receiver (the plot window's
-// setStartTime(qint64)); a job's time stamp is that start time plus the
-// frame's adapter time since the first frame, so plots show the adapter's
-// own timing, not the jitter of the serial line.
+// Times: a job's time stamp is its frame's time as CANBroadcastDecoder
+// gives it from the moment the line was read: never later than that
+// moment, spaced by the adapter's own clock (not the jitter of the serial
+// line) wherever that clock agrees with the arrivals. The first frame's
+// time is the adapter start time, stored in KelvoGlobalData and sent once
+// to the start-time receiver (the plot window's setStartTime(qint64)): no
+// later frame's time is earlier, so the plot's time axis holds however
+// far back later frames move the decoder's base.
 //
 // startLoop() runs in the adapter's own thread and owns the port; stop()
 // may be called from any thread: the loop sees it within 100 ms, closes
@@ -63,7 +66,8 @@ public slots:
 
 private:
     void initialise(QSerialPort &port);
-    void handleLine(const QByteArray &line, qint64 loopStart, qint64 elapsed);
+    // arrival: when the line was read, in ms since the epoch.
+    void handleLine(const QByteArray &line, qint64 arrival, qint64 elapsed);
     void portFailed(const QString &text);
 
     SerialPortSettings settings;

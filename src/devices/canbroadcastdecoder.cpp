@@ -3,18 +3,42 @@
 #include "cjob.h"
 #include "extsourceresult.h"
 
-bool CANBroadcastDecoder::takeLine(const char *line, int size)
+bool CANBroadcastDecoder::takeLine(const char *line, int size, qint64 arrivalMs)
 {
     if (!CANFrame::parseStamped(line, size, frame))
         return false;
-    if (frames > 0 && frame.timeStamp < previousStamp)
-        ++wrapCount;
-    previousStamp = frame.timeStamp;
-    if (frames == 0)
-        first = unwrappedTime();
-    ++frames;
+    unwrap(arrivalMs);
     decode();
     return true;
+}
+
+void CANBroadcastDecoder::unwrap(qint64 arrivalMs)
+{
+    if (frames > 0) {
+        if (frame.timeStamp < previousStamp)
+            ++wrapCount;
+        // The stamps tell a step of less than a wrap; a line quiet for
+        // longer hid whole wraps, as many as bring the step nearest to the
+        // time between the arrivals. A wrap too many (a frame held back
+        // that long) only puts that frame at its arrival and moves the
+        // base back by as much, so the frames after it keep their times; a
+        // wrap too few would leave every later frame a wrap behind.
+        const qint64 step = qint64((frame.timeStamp - previousStamp) & (WrapMs - 1));
+        const qint64 gap = arrivalMs - previousArrival;
+        if (gap - step > qint64(WrapMs / 2))
+            wrapCount += quint64((gap - step + qint64(WrapMs / 2)) / qint64(WrapMs));
+    }
+    previousStamp = frame.timeStamp;
+    previousArrival = arrivalMs;
+    if (frames == 0)
+        first = unwrappedTime();
+    const qint64 sinceFirst = qint64(unwrappedTime() - first);
+    // The earliest base the arrivals allow: no frame so far came before
+    // its time, this one included.
+    if (frames == 0 || arrivalMs - sinceFirst < base)
+        base = arrivalMs - sinceFirst;
+    time = base + sinceFirst;
+    ++frames;
 }
 
 void CANBroadcastDecoder::decode()

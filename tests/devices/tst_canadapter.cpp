@@ -1,17 +1,21 @@
 // The passive CAN listener against a scripted USBtin adapter on a
-// pseudo-terminal: its set-up, the decoded values, the adapter's clock and
-// its wraps, lines that are no frames, missing and lost ports, and the
-// stops from the plot window and the setup window.
+// pseudo-terminal: its set-up, the decoded values, the rows' times from the
+// adapter's clock (held frames at Connect, its wraps; no row stamped ahead
+// of its arrival, in the plot window's "UI:" either), lines that are no
+// frames, missing and lost ports, and the stops from the plot window and
+// the setup window.
 #include "canadapter.h"
 #include "canadapterfe.h"
 #include "exactnumber.h"
 #include "extloggersetupwindow.h"
 #include "extsourcehost.h"
 #include "extsourcemanager.h"
+#include "globaljobreceiver.h"
 #include "jobmetatypes.h"
 #include "jobsink.h"
 #include "kelvoglobaldata.h"
 #include "plotwindow.h"
+#include "plotwindowfeed.h"
 #include "ptydevice.h"
 #include "resultlookup.h"
 #include "slcanadapter.h"
@@ -19,7 +23,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -54,6 +60,64 @@ public slots:
         ++calls;
     }
 };
+
+// A job listener that notes the moment each reading reached it.
+class ArrivalLog : public QObject
+{
+    Q_OBJECT
+public:
+    struct Row
+    {
+        qint64 stamp;
+        qint64 arrival;
+    };
+    QList<Row> rows;
+public slots:
+    void onJobFinished(CJob job, int result)
+    {
+        if (result == 0)
+            rows << Row{job.timeStamp, QDateTime::currentMSecsSinceEpoch()};
+    }
+};
+
+// The frames of the adapter's 20 s queue, one a second, sent as the channel
+// opens; then live frames 100 ms apart by the adapter's clock, across its
+// wrap, sent LivePaceMs apart: the line's jitter never brings one sooner
+// than the clock has it. The first live frame shares the last held one's
+// millisecond, so that however late the held ones are read, no live frame
+// reaches the program before the adapter's clock has it.
+QByteArray heldFrames()
+{
+    QByteArray held;
+    for (int i = 0; i <= 20; ++i)
+        held += frame(0x0AA, "0000006440", 44000 + 1000 * i) + "\r";
+    return held;
+}
+const int HeldRows = 21;
+
+QList<QByteArray> liveFrames()
+{
+    QList<QByteArray> live;
+    for (int k = 0; k < 20; ++k)
+        live << frame(0x0AA, "0000006440", 64000 + 100 * k);
+    return live;
+}
+const int LiveRows = 20;
+const int LivePaceMs = 110;
+
+// No row later than its arrival, none running back.
+void verifyNoRowAhead(const QList<ArrivalLog::Row> &rows)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        QVERIFY2(rows[i].stamp <= rows[i].arrival,
+                 qPrintable(QString("row %1 of %2 stamped %3 ms ahead of its arrival")
+                                .arg(i)
+                                .arg(rows.size())
+                                .arg(rows[i].stamp - rows[i].arrival)));
+        if (i > 0)
+            QVERIFY2(rows[i].stamp >= rows[i - 1].stamp, qPrintable(QString("row %1 runs back").arg(i)));
+    }
+}
 
 // The listener on a scripted adapter, its jobs in a sink.
 struct Rig
@@ -124,8 +188,10 @@ class TestCANAdapter : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void initialisesAndDecodes();
-    void unwrapsAdapterClock();
+    void heldFramesComeAtTheirArrival();
+    void heldFramesInThePlotWindow();
     void noFramesNoJobs();
     void missingPortGivesOneJob();
     void unpluggedGivesPortLost();
@@ -136,6 +202,11 @@ private slots:
 void TestCANAdapter::initTestCase()
 {
     JobMetaTypes::registerAll();
+}
+
+void TestCANAdapter::cleanupTestCase()
+{
+    PlotWindowFeed::stopReceiver();
 }
 
 void TestCANAdapter::initialisesAndDecodes()
@@ -188,23 +259,95 @@ void TestCANAdapter::initialisesAndDecodes()
     rig.fe.stop();
 }
 
-void TestCANAdapter::unwrapsAdapterClock()
+void TestCANAdapter::heldFramesComeAtTheirArrival()
 {
     Rig rig;
-    rig.adapter.stream({frame(0x0AA, "0000006440", 64000), frame(0x0AA, "0000006440", 65000),
-                        frame(0x0AA, "0000006440", 500), frame(0x0AA, "0000006440", 1500)},
-                       5);
+    ArrivalLog log;
+    ExtSourceManager::connectToListener(&rig.fe, &log);
     rig.fe.start();
-    QVERIFY(rig.sink.waitFor(4, 5000));
+    QVERIFY(rig.adapter.waitForCommand("O", 5000));
+    rig.adapter.send(heldFrames());
+    QVERIFY(rig.sink.waitFor(HeldRows, 5000));
+    rig.adapter.stream(liveFrames(), LivePaceMs);
+    QVERIFY(rig.sink.waitFor(HeldRows + LiveRows, 20000));
+    QTRY_COMPARE(log.rows.size(), HeldRows + LiveRows);
+    verifyNoRowAhead(log.rows);
+    if (QTest::currentTestFailed())
+        return;
+    // The live rows follow the adapter's clock from the last held one, at
+    // its arrival: 100 ms apart, across the wrap from 65500 to 64.
+    QList<qint64> sinceHeld, expected;
+    for (int k = 0; k < LiveRows; ++k) {
+        sinceHeld << log.rows[HeldRows + k].stamp - log.rows[HeldRows - 1].stamp;
+        expected << 100 * k;
+    }
+    QCOMPARE(sinceHeld, expected);
+    // The start time went out once, the first row's; no row is before it.
     QCOMPARE(rig.receiver.calls, 1);
-    QVERIFY(rig.receiver.startTime > 0);
+    QCOMPARE(rig.receiver.startTime, log.rows.first().stamp);
     QCOMPARE(KelvoGlobalData::instance()->canAdapterStartTime(), rig.receiver.startTime);
-    QList<qint64> sinceFirst;
-    for (const JobSink::Entry &x : rig.sink.entries())
-        sinceFirst << x.job.timeStamp - rig.receiver.startTime;
-    // One wrap of 0x10000 ms between 65000 and 500.
-    QCOMPARE(sinceFirst, (QList<qint64>{0, 1000, 500 + 0x10000 - 64000, 1500 + 0x10000 - 64000}));
     rig.fe.stop();
+}
+
+void TestCANAdapter::heldFramesInThePlotWindow()
+{
+    WorkDir wd;
+    PlotWindowFeed::startReceiver();
+    PtyDevice dev;
+    SlcanAdapter adapter(dev);
+    adapter.start();
+    ArrivalLog log;
+    PlotWindowFeed::connect(&log);
+    // As the main window does: the source's jobs go to the job receiver,
+    // the plot window it opens listens there.
+    struct Host : FakeHost
+    {
+        Host()
+            : FakeHost(GlobalJobReceiver::instance())
+        {
+        }
+        PlotWindow &createPlotWindow(CJob &job, Qt::WindowFlags flags) override
+        {
+            PlotWindow &w = FakeHost::createPlotWindow(job, flags);
+            PlotWindowFeed::connect(&w);
+            w.show();
+            return w;
+        }
+    } host;
+    auto *setup = new ExtLoggerSetupWindow(&host);
+    auto *device = setup->findChild<QComboBox *>("comboBox");
+    device->setCurrentIndex(device->findText("USBTin CAN adapter"));
+    setup->findChild<QComboBox *>("cmbComPort")->setEditText(dev.slavePath());
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    QCOMPARE(host.windows.size(), 1);
+    PlotWindow *window = host.windows.first();
+    QVERIFY(adapter.waitForCommand("O", 5000));
+    adapter.send(heldFrames());
+    QTRY_COMPARE_WITH_TIMEOUT(log.rows.size(), HeldRows, 5000);
+    adapter.stream(liveFrames(), LivePaceMs);
+    // What the window's "UI:" says while the live rows come and after.
+    auto *ui = window->findChild<QLabel *>("lblUI");
+    QStringList shown;
+    QElapsedTimer t;
+    t.start();
+    while ((log.rows.size() < HeldRows + LiveRows || shown.size() < 2) && t.elapsed() < 20000) {
+        QTest::qWait(20);
+        if (!ui->text().isEmpty() && (shown.isEmpty() || shown.last() != ui->text()))
+            shown << ui->text();
+    }
+    QCOMPARE(log.rows.size(), HeldRows + LiveRows);
+    verifyNoRowAhead(log.rows);
+    QVERIFY(!shown.isEmpty());
+    for (const QString &text : qAsConst(shown)) {
+        bool ok = false;
+        const int lag = text.mid(3).remove("ms").trimmed().toInt(&ok);
+        QVERIFY2(ok && lag >= 0, qPrintable(text));
+    }
+    QCOMPARE(window->startTime(), log.rows.first().stamp);
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!adapter.channelOpen(), 10000);
+    delete setup;
+    ExtSourceManager::destroy();
 }
 
 void TestCANAdapter::noFramesNoJobs()
@@ -222,7 +365,10 @@ void TestCANAdapter::noFramesNoJobs()
     QVERIFY(rig.sink.waitFor(2, 5000));
     QTest::qWait(100);
     QCOMPARE(rig.sink.count(), 2);
-    QCOMPARE(rig.sink.entries().at(1).job.timeStamp - rig.sink.entries().at(0).job.timeStamp, qint64(0x10000 - 11));
+    // The stamps say 65525 ms passed (one wrap, not two), the line a
+    // moment: the second row comes at its arrival, not ahead of it.
+    const qint64 gap = rig.sink.entries().at(1).job.timeStamp - rig.sink.entries().at(0).job.timeStamp;
+    QVERIFY2(gap >= 0 && gap < 0x10000 - 11, qPrintable(QString::number(gap)));
     rig.fe.stop();
 }
 

@@ -1,8 +1,10 @@
 // The plain codecs of the CAN path: SLCAN frame lines and ISO-TP
 // telegrams (what parses, what is refused, how telegrams split into frames
 // and come back, that no byte of one message ever reaches the next, nor of
-// one ECU another's), the listener's broadcast values from cut frames, and
-// what the bridge's telegram framer says of the bytes it drops.
+// one ECU another's), the listener's broadcast values from cut frames and
+// the times it gives its frames from the adapter's clock and their
+// arrivals, and what the bridge's telegram framer says of the bytes it
+// drops.
 #include "canbroadcastdecoder.h"
 #include "canframe.h"
 #include "cantransport.h"
@@ -58,6 +60,12 @@ QList<CANFrame> answerFrames(quint8 ecu, const QByteArray &payload)
         frames << ecuFrame(id, QByteArray(1, char(0xF1)) + char(0x20 | (seq & 0xF)) + payload.mid(at, 6));
     return frames;
 }
+
+// A stamped broadcast frame line (0x0AA, one byte).
+QByteArray stampedLine(int stamp)
+{
+    return "t0AA100" + QByteArray::number(stamp & 0xFFFF, 16).rightJustified(4, '0');
+}
 } // namespace
 
 class TestCANTransport : public QObject
@@ -78,6 +86,8 @@ private slots:
     void checksumTest();
     void cutBroadcastFramesKeepValues_data();
     void cutBroadcastFramesKeepValues();
+    void broadcastTimesNeverAheadOfArrival_data();
+    void broadcastTimesNeverAheadOfArrival();
     void droppedBytesAreToldBriefly_data();
     void droppedBytesAreToldBriefly();
 };
@@ -384,6 +394,75 @@ void TestCANTransport::cutBroadcastFramesKeepValues()
     for (int v = 0; v < CANBroadcastDecoder::ValueCount; ++v)
         got << decoder.value(v);
     QCOMPARE(got, values);
+}
+
+void TestCANTransport::broadcastTimesNeverAheadOfArrival_data()
+{
+    // Per line: the adapter's stamp (-1: a line that is no stamped frame),
+    // its arrival and the frame's expected time, both in ms after one
+    // moment.
+    QTest::addColumn<QList<int>>("stamps");
+    QTest::addColumn<QList<qint64>>("arrivals");
+    QTest::addColumn<QList<qint64>>("times");
+    QTest::newRow("steady") << QList<int>{100, 200, 300} << QList<qint64>{0, 100, 200} << QList<qint64>{0, 100, 200};
+    QTest::newRow("the line's jitter gone")
+        << QList<int>{100, 200, 300, 400} << QList<qint64>{0, 130, 205, 390} << QList<qint64>{0, 100, 200, 300};
+    // 20 s of frames the adapter held come at once: at their arrival; the
+    // frames after them keep the adapter's spacing.
+    QTest::newRow("burst, then live")
+        << QList<int>{0, 5000, 10000, 15000, 20000, 20100, 20250}
+        << QList<qint64>{0, 0, 0, 0, 3, 140, 260} << QList<qint64>{0, 0, 0, 0, 3, 103, 253};
+    QTest::newRow("a frame quicker than the first")
+        << QList<int>{100, 200, 300} << QList<qint64>{50, 100, 230} << QList<qint64>{50, 100, 200};
+    QTest::newRow("the adapter's clock wraps")
+        << QList<int>{65400, 65500, 64, 164} << QList<qint64>{0, 100, 200, 300} << QList<qint64>{0, 100, 200, 300};
+    // Frames held after a quiet line, stamped before their arrival by a
+    // base the earlier frames gave: they keep their times.
+    QTest::newRow("held frames after a quiet line")
+        << QList<int>{1000, 41000, 51000, 61000, 61100} << QList<qint64>{0, 60000, 60000, 60000, 60100}
+        << QList<qint64>{0, 40000, 50000, 60000, 60100};
+    // Quiet for longer than a wrap: the stamps say 4.464 s, the arrivals
+    // 70 s; the rows follow the arrivals, not 65.536 s behind them.
+    QTest::newRow("quiet for more than a wrap")
+        << QList<int>{1000, (1000 + 70000) & 0xFFFF, (1100 + 70000) & 0xFFFF}
+        << QList<qint64>{0, 70000, 70100} << QList<qint64>{0, 70000, 70100};
+    QTest::newRow("quiet for two wraps and more")
+        << QList<int>{1000, (1000 + 150000) & 0xFFFF, (1250 + 150000) & 0xFFFF}
+        << QList<qint64>{0, 150020, 150250} << QList<qint64>{0, 150000, 150250};
+    QTest::newRow("a clock ahead of the arrivals")
+        << QList<int>{0, 110, 220, 330} << QList<qint64>{0, 100, 200, 300} << QList<qint64>{0, 100, 200, 300};
+    QTest::newRow("a clock behind the arrivals")
+        << QList<int>{0, 90, 180, 270} << QList<qint64>{0, 100, 200, 300} << QList<qint64>{0, 90, 180, 270};
+    // Lines that are no stamped frame count no wrap: one between 0x0010
+    // and 0x0005, not two (that would put the frame at its arrival).
+    QTest::newRow("no frame counts no wrap")
+        << QList<int>{0x0010, -1, -1, 0x0005} << QList<qint64>{0, 0, 10, 65531}
+        << QList<qint64>{0, -1, -1, 0x10000 - 11};
+}
+
+void TestCANTransport::broadcastTimesNeverAheadOfArrival()
+{
+    QFETCH(QList<int>, stamps);
+    QFETCH(QList<qint64>, arrivals);
+    QFETCH(QList<qint64>, times);
+    const qint64 moment = 1700000000000;
+    CANBroadcastDecoder decoder;
+    QList<qint64> got;
+    qint64 last = 0;
+    for (int i = 0; i < stamps.size(); ++i) {
+        const QByteArray line = stamps[i] < 0 ? QByteArray("t0AA20102") : stampedLine(stamps[i]);
+        const qint64 arrival = moment + arrivals[i];
+        if (!decoder.takeLine(line, arrival)) {
+            got << -1;
+            continue;
+        }
+        const qint64 t = decoder.timeStamp();
+        QVERIFY2(t <= arrival, qPrintable(QString("line %1: %2 ms ahead").arg(i).arg(t - arrival)));
+        QVERIFY2(got.isEmpty() || t >= last, qPrintable(QString("line %1 runs back").arg(i)));
+        last = t;
+        got << t - moment;
+    }
+    QCOMPARE(got, times);
 }
 
 void TestCANTransport::droppedBytesAreToldBriefly_data()
