@@ -76,6 +76,40 @@ void TextValueWidget::setValue(double value)
 
 void TextValueWidget::refresh()
 {
-    if (m_valueLabel->text() != m_valueText)
-        m_valueLabel->showText(m_valueText);
+    const QString text = readableText();
+    if (m_valueLabel->text() != text)
+        m_valueLabel->showText(text);
+}
+
+QString TextValueWidget::readableText()
+{
+    if (m_valueText == m_readableFor && m_valueLabel->width() == m_readableWidth)
+        return m_readable;
+    // A number shrunk below the lines' smallest font no longer reads: the
+    // digits after the point go first, as on the dial.
+    QFont font = m_valueLabel->font();
+    font.setPointSize(m_valueLabel->minPointSize());
+    const QFontMetrics metrics(font);
+    const QMargins margins = m_valueLabel->contentsMargins();
+    const int frame = margins.left() + margins.right() + 2 * m_valueLabel->margin();
+    if (m_valueText != BasicGauge::noValueText()) {
+        // Room for the widest whole digits shown: where the screen is too
+        // narrow for them, it scrolls.
+        const int whole = metrics.horizontalAdvance(BasicGauge::wholeDigits(m_valueText)) + frame + 1;
+        if (whole > m_valueLabel->minimumWidth())
+            m_valueLabel->setMinimumWidth(whole);
+    }
+    const int room = m_valueLabel->width() - frame;
+    QString text = m_valueText;
+    if (metrics.horizontalAdvance(text) > room) {
+        for (const QString &fewer : BasicGauge::fewerDigitTexts(m_valueText, m_value, m_useDecimals, m_def.decimals)) {
+            text = fewer;
+            if (metrics.horizontalAdvance(fewer) <= room)
+                break;
+        }
+    }
+    m_readableFor = m_valueText;
+    m_readableWidth = m_valueLabel->width();
+    m_readable = text;
+    return text;
 }
