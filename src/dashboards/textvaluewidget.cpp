@@ -3,6 +3,7 @@
 #include "basicgauge.h"
 #include "mylabel.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -46,6 +47,7 @@ TextValueWidget::TextValueWidget(QWidget *parent)
     m_valueLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_valueLabel->setAlignment(valueAlignment);
     m_valueLabel->setFitWidth(true);
+    m_valueLabel->installEventFilter(this);
     m_unit = makeLabel(this, "unit", "unit", "Arial Narrow", 16);
     m_unit->setMinimumWidth(100);
     // A plain label's policy: with the label's own (width ignored) the grid
@@ -79,6 +81,16 @@ void TextValueWidget::refresh()
     const QString text = readableText();
     if (m_valueLabel->text() != text)
         m_valueLabel->showText(text);
+}
+
+bool TextValueWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The digits for the new width are chosen before the label fits its
+    // font to them: fitted to the old ones, the font would stay smaller
+    // than the new width needs until the next resize.
+    if (watched == m_valueLabel && event->type() == QEvent::Resize)
+        m_valueLabel->setText(readableText());
+    return QWidget::eventFilter(watched, event);
 }
 
 QString TextValueWidget::readableText()

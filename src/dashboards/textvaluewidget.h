@@ -32,6 +32,10 @@ public:
     MyLabel *valueLabel() const { return m_valueLabel; }
     MyLabel *unitLabel() const { return m_unit; }
 
+protected:
+    // A new width of the value's label may take another number of digits.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The value as the label can show it at its smallest font or larger.
     QString readableText();
