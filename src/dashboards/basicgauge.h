@@ -55,7 +55,9 @@ public:
     QRectF dialRect() const { return m_dial; }
     // The font the value text is drawn with: its size fits the widest text
     // the scale's range gives, and any wider text seen since the last
-    // layout, into the room below the scale's end labels.
+    // layout, into the room below the scale's end labels; where that size
+    // would not read, the size that fits their whole digits (those after
+    // the point then left out), up to the smallest size that reads.
     QFont valueFont() const { return m_valueFont; }
     // Where the value digits may go: between the ends of the arc, below the
     // end labels and the unit, above the dial's bottom edge.

@@ -1,7 +1,8 @@
 // Gauge screens of the demo as a user meets them on a real X server: what
 // their dials' digits and titles read as at the sizes the program opens them
-// (PlayBack in a main window of 1600 x 1000, the screen "all" in one of
-// 1024 x 768), and what a dial shows in the first frame, before any value.
+// (PlayBack in main windows of 1600 x 1000 and 1024 x 768, the screen "all"
+// and a plot window's Gauges in one of 1024 x 768), how tall their figures
+// are drawn, and what a dial shows in the first frame, before any value.
 // With KELVO_GAUGE_SHOTS naming a directory the test leaves screenshots
 // there.
 #include "basicgauge.h"

@@ -1,6 +1,7 @@
 // A gauge screen with its worker thread: which jobs feed which dial, the
-// grid, the two views and their switches, the frame rate, the job stream
-// through the job receiver and closing while jobs keep coming.
+// grid, the two views and their switches, numbers that read in a screen
+// too small for them, the frame rate, the job stream through the job
+// receiver and closing while jobs keep coming.
 #include "basicgauge.h"
 #include "dialpixels.h"
 #include "gaugecontainer.h"
