@@ -53,9 +53,27 @@ int fittingPointSize(qreal width, int measuredAt, qreal room, int largest)
     return qBound(1, int(measuredAt * room / width), largest);
 }
 
-// Digits shorter than this many pixels no longer read as digits: the
-// segments of a 7-segment figure blur into each other.
-const qreal legibleDigitHeight = 8;
+// Digits shorter than this many pixels no longer read as digits: a
+// 7-segment digit is three bars over each other with a gap between each
+// two, and a bar thinner than two pixels is a grey smear that runs into
+// the next (3 x 2 + 2 x 2). About the digits of a 9-point text.
+const qreal legibleDigitHeight = 10;
+
+// A dial never asks for more room than this for its figure, whatever a
+// value beyond its scale spells out.
+const int largestMinimumSide = 480;
+
+// What of a figure cannot go where it is too small: the digits before the
+// point (and its sign), or the first digit and the exponent of the
+// exponent form.
+QString wholePart(const QString &text)
+{
+    const int exponent = text.indexOf(QLatin1Char('e'));
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (exponent >= 0)
+        return point >= 0 && point < exponent ? text.left(point) + text.mid(exponent) : text;
+    return point >= 0 ? text.left(point) : text;
+}
 
 // The value with fewer digits after the point, one less each, as far as
 // none: the same value, rounded, for a dial too small for all of them.
@@ -150,9 +168,13 @@ BasicGauge::~BasicGauge() = default;
 
 void BasicGauge::setGaugeDef(const GaugeDef &def)
 {
+    const QStringList before = wholeTexts();
     m_def = def;
     m_useDecimals = def.decimals != -1;
     computeScale();
+    // Another range may need another room for its digits.
+    if (wholeTexts() != before)
+        updateGeometry();
 }
 
 void BasicGauge::computeScale()
@@ -187,6 +209,16 @@ QString BasicGauge::formatValue(double value, bool useDecimals, int decimals)
     return QString::number(value, 'g', 6);
 }
 
+QStringList BasicGauge::fewerDigitTexts(const QString &text, double value, bool useDecimals, int decimals)
+{
+    return fewerDigits(text, value, useDecimals, decimals);
+}
+
+QString BasicGauge::wholeDigits(const QString &text)
+{
+    return wholePart(text);
+}
+
 void BasicGauge::setValue(qreal input)
 {
     m_value = m_def.conversionFactor * input;
@@ -219,15 +251,25 @@ void BasicGauge::layOut()
     m_resizeTimer.stop();
     m_resizing = false;
     m_margin = 4;
-    const QRect r = rect();
-    m_dial = QRectF(r.left() + m_margin, r.top() + m_margin, r.width() - 2.0 * m_margin,
-                    r.height() - 2.0 * m_margin);
-    m_scaleFont.setPointSize(atLeastOne(m_dial.height() / 15));
+    m_dial = dialRectFor(rect());
+    m_scaleFont = scaleFontFor(m_dial);
     layoutValueText();
     if (m_background.size() == size() && !m_background.isNull() && !m_forceRedraw)
         return;
     m_forceRedraw = false;
     drawBackground();
+}
+
+QRectF BasicGauge::dialRectFor(const QRect &r) const
+{
+    return QRectF(r.left() + m_margin, r.top() + m_margin, r.width() - 2.0 * m_margin, r.height() - 2.0 * m_margin);
+}
+
+QFont BasicGauge::scaleFontFor(const QRectF &dial) const
+{
+    QFont font = m_scaleFont;
+    font.setPointSize(atLeastOne(dial.height() / 15));
+    return font;
 }
 
 double BasicGauge::scaleLabelHalfWidth(const QString &label) const
@@ -238,40 +280,53 @@ double BasicGauge::scaleLabelHalfWidth(const QString &label) const
 
 double BasicGauge::scaleLabelRadius() const
 {
-    return (m_dial.width() - m_margin / 2) / 2 - QFontMetrics(m_scaleFont).height() - 15;
+    return scaleLabelRadius(m_scaleFont, m_dial);
 }
 
-void BasicGauge::layoutValueText()
+double BasicGauge::scaleLabelRadius(const QFont &scaleFont, const QRectF &dial) const
 {
-    m_measuredText.clear();
-    const QFontMetricsF scale(m_scaleFont);
-    const QPointF c = m_dial.center();
+    return (dial.width() - m_margin / 2) / 2 - QFontMetrics(scaleFont).height() - 15;
+}
+
+BasicGauge::ValueRooms BasicGauge::valueRoomsFor(const QSize &size) const
+{
+    ValueRooms rooms;
+    const QRectF dial = dialRectFor(QRect(QPoint(0, 0), size));
+    const QFont scaleFont = scaleFontFor(dial);
+    const QFontMetricsF scale(scaleFont);
+    const QPointF c = dial.center();
     const double diagonal = std::cos(qDegreesToRadians(45.0));
-    const double arcWidth = width() / 40 + 1;
+    const double arcWidth = size.width() / 40 + 1;
     const double tickWidth = arcWidth / 2;
     // The ticks at the ends of the scale reach in to five sixths of their
     // outer radius; the arc's round caps stick out below its ends.
-    const double tickInner = ((m_dial.width() - m_margin / 2) / 2 - tickWidth) * 5 / 6;
-    const double arcBottom = c.y() + m_dial.height() / 2 * diagonal + arcWidth / 2;
+    const double tickInner = ((dial.width() - m_margin / 2) / 2 - tickWidth) * 5 / 6;
+    const double arcBottom = c.y() + dial.height() / 2 * diagonal + arcWidth / 2;
 
     // Two places for the digits: between the end ticks, below the labels
     // and the unit; or under the whole dial, below the ends of the arc.
     const double reach = tickInner * diagonal - tickWidth - 1;
     double top = c.y() * 1.4 + scale.descent();
-    const double labelRadius = scaleLabelRadius();
+    const double labelRadius = scaleLabelRadius(scaleFont, dial);
     const QList<double> ticks = m_scaleDiv.ticks(QwtScaleDiv::MajorTick);
     for (double t : ticks) {
         const QString label = QString::number(t, 'g', 6);
-        const QPointF at = pointAt(angleOf(t), labelRadius);
-        const double left = at.x() - scaleLabelHalfWidth(label);
+        const double a = qDegreesToRadians(angleOf(t));
+        const QPointF at(c.x() + labelRadius * std::cos(a), c.y() - labelRadius * std::sin(a));
+        const double left = at.x() - int(QFontMetrics(scaleFont).horizontalAdvance(label) / 1.5);
         const double right = left + scale.horizontalAdvance(label);
         if (right > c.x() - reach && left < c.x() + reach)
             top = qMax(top, at.y() + scale.descent());
     }
-    const double bottom = m_dial.bottom();
-    const QRectF between(QPointF(c.x() - reach, qMin(top, bottom)), QPointF(c.x() + reach, bottom));
-    const QRectF below(QPointF(m_dial.left(), qMin(arcBottom + 1, bottom)), QPointF(m_dial.right(), bottom));
+    const double bottom = dial.bottom();
+    rooms.largest = atLeastOne(dial.height() / 6);
+    rooms.between = QRectF(QPointF(c.x() - reach, qMin(top, bottom)), QPointF(c.x() + reach, bottom));
+    rooms.below = QRectF(QPointF(dial.left(), qMin(arcBottom + 1, bottom)), QPointF(dial.right(), bottom));
+    return rooms;
+}
 
+QStringList BasicGauge::rangeTexts() const
+{
     // The widest text of the range: its ends, and for the general format a
     // value with all six digits at the magnitude of the larger end.
     QStringList widest = {formatValue(m_scaleMin, m_useDecimals, m_def.decimals),
@@ -283,34 +338,129 @@ void BasicGauge::layoutValueText()
     }
     for (QString &text : widest)
         text = withEights(text);
-    const int largest = atLeastOne(m_dial.height() / 6);
-    m_valueFont.setPointSize(largest);
-    QRectF ink;
-    for (const QString &text : qAsConst(widest))
-        ink = ink.united(arrange(m_valueFont, text).ink);
+    return widest;
+}
+
+int BasicGauge::valuePointsIn(const ValueRooms &rooms, const QStringList &texts, QRectF *room, QRectF *ink) const
+{
+    QFont font = m_valueFont;
+    font.setPointSize(rooms.largest);
+    QRectF united;
+    for (const QString &text : texts)
+        united = united.united(arrange(font, text).ink);
     // The place that shows the digits larger.
     int points = 0;
-    for (const QRectF &room : {between, below}) {
-        const int fits = qMin(fittingValueSize(widest, largest, room.width(), true),
-                              fittingPointSize(ink.height(), largest, room.height(), largest));
+    for (const QRectF &place : {rooms.between, rooms.below}) {
+        const int fits = qMin(fittingValueSize(texts, rooms.largest, place.width(), true),
+                              fittingPointSize(united.height(), rooms.largest, place.height(), rooms.largest));
         if (fits > points) {
             points = fits;
+            if (room)
+                *room = place;
+        }
+    }
+    if (ink)
+        *ink = united;
+    return points;
+}
+
+int BasicGauge::legiblePointSize() const
+{
+    // The font is the same for every dial: measured once.
+    static int legible = 0;
+    if (legible == 0) {
+        QFont probe = m_valueFont;
+        int size = 1;
+        for (; size < 200; ++size) {
+            probe.setPointSize(size);
+            if (QFontMetricsF(probe).tightBoundingRect(QStringLiteral("8")).height() >= legibleDigitHeight)
+                break;
+        }
+        legible = size;
+    }
+    return legible;
+}
+
+void BasicGauge::layoutValueText()
+{
+    m_measuredText.clear();
+    const ValueRooms rooms = valueRoomsFor(size());
+    QRectF ink;
+    int points = valuePointsIn(rooms, rangeTexts(), &m_valueRoom, &ink);
+    m_legiblePoints = legiblePointSize();
+    if (points < m_legiblePoints) {
+        // Too small for all the digits the range gives at a size that
+        // reads: the size the whole digits read at, those after the point
+        // left out as the values come; on a dial smaller than even they
+        // need, as large as they fit.
+        QRectF room;
+        QRectF wholeInk;
+        const int whole = valuePointsIn(rooms, wholeTexts(), &room, &wholeInk);
+        if (whole > points) {
+            points = qMin(whole, m_legiblePoints);
             m_valueRoom = room;
+            ink = wholeInk;
         }
     }
     m_valueFont.setPointSize(points);
-    m_valueTextBottom = ink.bottom() * points / largest;
-    // The smallest size whose digits still read.
-    QFont probe = m_valueFont;
-    m_legiblePoints = points;
-    for (int size = 1; size < points; ++size) {
-        probe.setPointSize(size);
-        if (QFontMetricsF(probe).tightBoundingRect(QStringLiteral("8")).height() >= legibleDigitHeight) {
-            m_legiblePoints = size;
-            break;
-        }
-    }
+    m_valueTextBottom = ink.bottom() * points / rooms.largest;
     fitValueText();
+}
+
+QStringList BasicGauge::wholeTexts() const
+{
+    // The whole digits of the widest figure the scale gives, and of any
+    // wider one shown since: the digits after the point can go where the
+    // dial is small, these cannot.
+    QStringList texts;
+    for (const QString &text : rangeTexts() + m_widestShown)
+        texts << wholePart(text);
+    texts.removeDuplicates();
+    return texts;
+}
+
+QSize BasicGauge::minimumSizeHint() const
+{
+    const QStringList texts = wholeTexts();
+    if (m_minimumSide < 0 || texts != m_minimumTexts) {
+        m_minimumTexts = texts;
+        m_minimumSide = minimumSide(texts);
+    }
+    return QSize(m_minimumSide, m_minimumSide);
+}
+
+int BasicGauge::minimumSide(const QStringList &texts) const
+{
+    const int legible = legiblePointSize();
+    auto reads = [&](int side) { return valuePointsIn(valueRoomsFor(QSize(side, side)), texts, nullptr, nullptr) >= legible; };
+    int small = 30;
+    if (reads(small))
+        return small;
+    int large = largestMinimumSide;
+    if (!reads(large))
+        return large;
+    // The digits grow with the dial: the smallest side at which they read.
+    while (large - small > 1) {
+        const int side = (small + large) / 2;
+        if (reads(side))
+            large = side;
+        else
+            small = side;
+    }
+    return large;
+}
+
+void BasicGauge::needRoomFor(const QString &text)
+{
+    // Only a figure whose whole digits are wider than any so far asks for
+    // a larger dial.
+    const QString whole = withEights(wholePart(text));
+    const QStringList known = wholeTexts();
+    for (const QString &other : known)
+        if (other.size() >= whole.size())
+            return;
+    m_widestShown << whole;
+    updateGeometry();
 }
 
 int BasicGauge::fittingValueSize(const QStringList &texts, int largest, qreal roomWidth, bool advances) const
@@ -343,10 +493,13 @@ void BasicGauge::fitValueText()
     if (m_valueText == m_measuredText)
         return;
     const int points = m_valueFont.pointSize();
-    // Shrunk to fit, but not below the size the digits read at (or the size
-    // the range left them): fewer digits after the point instead.
-    const int legible = qMin(points, m_legiblePoints);
+    // Shrunk to fit, but not below the size the digits read at: fewer
+    // digits after the point instead, as far as none where the dial is too
+    // small for more (a layout gives it the room for its whole digits).
+    const int legible = m_legiblePoints;
     m_shownText = m_valueText;
+    if (m_hasValue)
+        needRoomFor(m_valueText);
     int fitted = fittingValueSize({m_shownText}, points, m_valueRoom.width(), false);
     if (fitted < legible) {
         const QStringList fewer = fewerDigits(m_valueText, m_value, m_useDecimals, m_def.decimals);

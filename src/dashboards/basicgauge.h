@@ -29,7 +29,10 @@ public:
     // Major, medium and minor ticks of the drawn range.
     void computeScale();
 
-    QSize minimumSizeHint() const override { return QSize(30, 30); }
+    // The size at which the whole digits of the widest figure its scale
+    // gives, and of any wider value shown, are drawn tall enough to read;
+    // 30 x 30 at least.
+    QSize minimumSizeHint() const override;
 
     // The last value after conversion, and its text. Until a value is set
     // the dial shows no needle and no figure (value() is then 0).
@@ -52,7 +55,9 @@ public:
     QRectF dialRect() const { return m_dial; }
     // The font the value text is drawn with: its size fits the widest text
     // the scale's range gives, and any wider text seen since the last
-    // layout, into the room below the scale's end labels.
+    // layout, into the room below the scale's end labels; where that size
+    // would not read, the size that fits their whole digits (those after
+    // the point then left out), up to the smallest size that reads.
     QFont valueFont() const { return m_valueFont; }
     // Where the value digits may go: between the ends of the arc, below the
     // end labels and the unit, above the dial's bottom edge.
@@ -65,6 +70,13 @@ public:
     // `decimals` digits, else general with 6 significant digits; a value
     // that is not a number reads "nan", "inf" or "-inf".
     static QString formatValue(double value, bool useDecimals, int decimals);
+    // The same value with fewer digits after the point, one less each, as
+    // far as none (for text as formatValue gave it); empty for a text
+    // without a point.
+    static QStringList fewerDigitTexts(const QString &text, double value, bool useDecimals, int decimals);
+    // What of a figure must be drawn whatever the room: its digits before
+    // the point and its sign, or its first digit and the exponent.
+    static QString wholeDigits(const QString &text);
 
 public slots:
     // Converts and formats; the caller schedules the repaint.
@@ -96,7 +108,31 @@ private:
     };
     static DrawnValue arrange(const QFont &font, const QString &text);
 
+    // Where the value's digits may go on a dial of some size, and the
+    // largest value font it has.
+    struct ValueRooms
+    {
+        QRectF between;
+        QRectF below;
+        int largest = 1;
+    };
+
     void layOut();
+    QRectF dialRectFor(const QRect &widget) const;
+    QFont scaleFontFor(const QRectF &dial) const;
+    ValueRooms valueRoomsFor(const QSize &size) const;
+    // The widest texts the scale's range gives, every digit an 8.
+    QStringList rangeTexts() const;
+    // The value font's size for the texts in the larger of the rooms (that
+    // room and the texts' ink at the largest size go to the pointers).
+    int valuePointsIn(const ValueRooms &rooms, const QStringList &texts, QRectF *room, QRectF *ink) const;
+    // The smallest size of the value font whose digits still read.
+    int legiblePointSize() const;
+    // The whole digits of the widest figures (every digit an 8).
+    QStringList wholeTexts() const;
+    int minimumSide(const QStringList &texts) const;
+    // A figure shown: the dial asks for the room its whole digits need.
+    void needRoomFor(const QString &text);
     void drawBackground();
     // The room for the digits and the largest value font that fits the
     // widest text the range gives in it.
@@ -110,6 +146,7 @@ private:
     int fittingValueSize(const QStringList &texts, int largest, qreal roomWidth, bool advances) const;
     double scaleLabelHalfWidth(const QString &label) const;
     double scaleLabelRadius() const;
+    double scaleLabelRadius(const QFont &scaleFont, const QRectF &dial) const;
     void drawTicks(QPainter &painter, QwtScaleDiv::TickType type, qreal penWidth, bool labels);
     QPointF pointAt(double angle, double radius) const;
 
@@ -123,6 +160,10 @@ private:
     QString m_shownText;
     DrawnValue m_drawn;
     int m_legiblePoints = 1;
+    // Wider whole digits than the scale's that values have shown.
+    QStringList m_widestShown;
+    mutable int m_minimumSide = -1;
+    mutable QStringList m_minimumTexts;
     QFont m_scaleFont;
     QRectF m_dial;
     QFont m_valueFont;

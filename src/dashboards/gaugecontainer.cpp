@@ -1,12 +1,14 @@
 #include "gaugecontainer.h"
 #include "ui_gaugecontainer.h"
 
+#include "basicgauge.h"
 #include "gaugecontainerdata.h"
 #include "gaugewidget.h"
 #include "textvaluewidget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QThread>
 
 GaugeContainer::GaugeContainer(QWidget *parent)
@@ -16,7 +18,13 @@ GaugeContainer::GaugeContainer(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    ui->textWidget->hide();
+    // Each view scrolls where the window is smaller than its dials or lines
+    // need to be read; in a window large enough it fills the window as
+    // before.
+    m_gaugeScroll = scrolling(ui->gaugeWidget, QStringLiteral("gaugeScroll"));
+    m_textScroll = scrolling(ui->textWidget, QStringLiteral("textScroll"));
+    m_textScroll->hide();
+    ui->gaugeWidget->installEventFilter(this);
 
     connect(&m_animationTimer, &QTimer::timeout, this, &GaugeContainer::animate);
     m_animationTimer.start(1000 / m_frameRate);
@@ -45,6 +53,38 @@ GaugeContainer::~GaugeContainer()
     m_data = nullptr;
     disconnect(this, nullptr, this, nullptr);
     delete ui;
+}
+
+QScrollArea *GaugeContainer::scrolling(QWidget *view, const QString &name)
+{
+    auto *area = new QScrollArea(this);
+    area->setObjectName(name);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    // Space, Enter, "+" and "-" stay the screen's; a click on the dials
+    // reaches the screen as before.
+    area->setFocusPolicy(Qt::NoFocus);
+    ui->verticalLayout->replaceWidget(view, area);
+    area->setWidget(view);
+    return area;
+}
+
+bool GaugeContainer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->gaugeWidget && event->type() == QEvent::LayoutRequest)
+        evenDials();
+    return QWidget::eventFilter(watched, event);
+}
+
+void GaugeContainer::evenDials()
+{
+    // Every dial as large as the one whose digits need the most room: a
+    // screen that scrolls keeps an even grid.
+    int side = 0;
+    for (GaugeWidget *gauge : qAsConst(m_gauges))
+        side = qMax(side, gauge->gauge()->minimumSizeHint().width());
+    for (GaugeWidget *gauge : qAsConst(m_gauges))
+        gauge->gauge()->setMinimumSize(side, side);
 }
 
 void GaugeContainer::setColumns(int n)
@@ -147,11 +187,12 @@ void GaugeContainer::animate()
 void GaugeContainer::switchViews()
 {
     if (m_showingGauges) {
-        ui->gaugeWidget->hide();
-        ui->textWidget->show();
+        m_gaugeScroll->hide();
+        m_textScroll->show();
     } else {
-        ui->textWidget->hide();
-        ui->gaugeWidget->show();
+        m_textScroll->hide();
+    ui->gaugeWidget->installEventFilter(this);
+        m_gaugeScroll->show();
     }
     m_showingGauges = !m_showingGauges;
     // The layout gives the view that comes back the room the other one had.

@@ -3,6 +3,8 @@
 // a column of text lines, one of each per shown result. Finished jobs go to
 // a worker in a thread of its own; a timer in the GUI thread samples the
 // worker's latest values and sets every dial and line to them.
+// Each view scrolls where the window is smaller than its dials or lines
+// need to be read.
 #include "cjob.h"
 #include "cjobresultpair.h"
 #include "gaugedef.h"
@@ -18,6 +20,7 @@
 #include <QWidget>
 
 class GaugeContainerData;
+class QScrollArea;
 class GaugeWidget;
 class QThread;
 class TextValueWidget;
@@ -68,10 +71,15 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Keeps the dials even when one of them needs more room.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setFrameRate(int rate);
+    void evenDials();
+    // The view put into a scroll area of that name in its place.
+    QScrollArea *scrolling(QWidget *view, const QString &name);
     // The key's values now come as kind: its widgets that follow take
     // their look for it.
     void showKind(const QString &key, const ResultKind &kind);
@@ -96,4 +104,6 @@ private:
     log4cplus::Logger logger;
     GaugeContainerData *m_data = nullptr;
     QThread *m_thread = nullptr;
+    QScrollArea *m_gaugeScroll = nullptr;
+    QScrollArea *m_textScroll = nullptr;
 };

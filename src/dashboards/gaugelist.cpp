@@ -40,6 +40,23 @@ QString GaugeListBuilder::strippedName(const QString &resultName)
     return name;
 }
 
+QList<GaugeDef> GaugeListBuilder::definitionsFor(const GaugeDefManager &manager, const QString &ecu)
+{
+    // A reading that names no ECU reaches the dials of every ECU's screens,
+    // so its definition may stand in any ECU's folder (a device's own,
+    // "gauges/AEM", say).
+    return ecu.isEmpty() ? manager.allGaugeDefs() : manager.gaugeDefs(ecu);
+}
+
+int GaugeListBuilder::indexOfDef(const QList<GaugeDef> &defs, const QString &jobName, const QString &resultName)
+{
+    // The files' names are upper-cased when read; a job's are not.
+    GaugeDef wanted;
+    wanted.jobName = jobName.toUpper();
+    wanted.resultName = resultName.toUpper();
+    return defs.indexOf(wanted);
+}
+
 GaugeDef GaugeListBuilder::madeDef(const CJobResultPair &pair, const GaugeDef &defaults, const TitleLookup &title)
 {
     const QString resultName = Latin1::toQString(pair.resultName);
@@ -73,10 +90,7 @@ GaugeList GaugeListBuilder::build(const QList<CJobResultPair> &pairs, const Gaug
 
     for (const QString &ecu : qAsConst(ecus)) {
         qDebug() << "ecu:" << ecu;
-        // A reading that names no ECU (an external source's) reaches the
-        // dials of every ECU's screens, so its definition may stand in any
-        // ECU's folder (a device's own, "gauges/AEM", say).
-        const QList<GaugeDef> defs = ecu.isEmpty() ? manager.allGaugeDefs() : manager.gaugeDefs(ecu);
+        const QList<GaugeDef> defs = definitionsFor(manager, ecu);
         qDebug() << "jobs: " << defs.size();
         for (const CJobResultPair &pair : pairs) {
             if (Latin1::toQString(pair.job.ecuName) != ecu)
@@ -84,12 +98,7 @@ GaugeList GaugeListBuilder::build(const QList<CJobResultPair> &pairs, const Gaug
             const QString jobName = Latin1::toQString(pair.job.jobName);
             const QString resultName = Latin1::toQString(pair.resultName);
             qDebug() << "looping: " << jobName << "-" << resultName;
-            // The files' names are upper-cased when read; the job's are not.
-            GaugeDef wanted;
-            wanted.jobName = jobName.toUpper();
-            wanted.resultName = resultName.toUpper();
-
-            const int found = defs.indexOf(wanted);
+            const int found = indexOfDef(defs, jobName, resultName);
             const GaugeDef defined = found >= 0 ? defs.at(found) : GaugeDef();
             if (found >= 0)
                 qDebug() << "found!";

@@ -58,6 +58,13 @@ public:
     static GaugeDef madeDef(const CJobResultPair &pair, const GaugeDef &defaults,
                             const TitleLookup &title = TitleLookup());
 
+    // The definitions a result of that ECU may have: the ECU's own, or for
+    // a reading that names no ECU (an external source's) every ECU's.
+    static QList<GaugeDef> definitionsFor(const GaugeDefManager &manager, const QString &ecu);
+    // Where defs hold the definition of that job's result (names matched
+    // as the files' are read, upper-cased), or -1.
+    static int indexOfDef(const QList<GaugeDef> &defs, const QString &jobName, const QString &resultName);
+
     static int columnsFor(int count);
     // The result name without "STAT_" and "_WERT" (letter case as it is).
     static QString strippedName(const QString &resultName);

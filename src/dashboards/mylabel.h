@@ -17,6 +17,7 @@ public:
     void setUnderline(bool underline);
     bool underline() const { return m_underline; }
     void setMinPointSize(int size) { m_minPointSize = size; }
+    int minPointSize() const { return m_minPointSize; }
     void setMaxPointSize(int size) { m_maxPointSize = size; }
     // With it, the font also shrinks where the text would be wider than the
     // label, below the minimum point size if need be: a number cut at its

@@ -3,6 +3,7 @@
 #include "basicgauge.h"
 #include "mylabel.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -46,6 +47,7 @@ TextValueWidget::TextValueWidget(QWidget *parent)
     m_valueLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_valueLabel->setAlignment(valueAlignment);
     m_valueLabel->setFitWidth(true);
+    m_valueLabel->installEventFilter(this);
     m_unit = makeLabel(this, "unit", "unit", "Arial Narrow", 16);
     m_unit->setMinimumWidth(100);
     // A plain label's policy: with the label's own (width ignored) the grid
@@ -76,6 +78,50 @@ void TextValueWidget::setValue(double value)
 
 void TextValueWidget::refresh()
 {
-    if (m_valueLabel->text() != m_valueText)
-        m_valueLabel->showText(m_valueText);
+    const QString text = readableText();
+    if (m_valueLabel->text() != text)
+        m_valueLabel->showText(text);
+}
+
+bool TextValueWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The digits for the new width are chosen before the label fits its
+    // font to them: fitted to the old ones, the font would stay smaller
+    // than the new width needs until the next resize.
+    if (watched == m_valueLabel && event->type() == QEvent::Resize)
+        m_valueLabel->setText(readableText());
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TextValueWidget::readableText()
+{
+    if (m_valueText == m_readableFor && m_valueLabel->width() == m_readableWidth)
+        return m_readable;
+    // A number shrunk below the lines' smallest font no longer reads: the
+    // digits after the point go first, as on the dial.
+    QFont font = m_valueLabel->font();
+    font.setPointSize(m_valueLabel->minPointSize());
+    const QFontMetrics metrics(font);
+    const QMargins margins = m_valueLabel->contentsMargins();
+    const int frame = margins.left() + margins.right() + 2 * m_valueLabel->margin();
+    if (m_valueText != BasicGauge::noValueText()) {
+        // Room for the widest whole digits shown: where the screen is too
+        // narrow for them, it scrolls.
+        const int whole = metrics.horizontalAdvance(BasicGauge::wholeDigits(m_valueText)) + frame + 1;
+        if (whole > m_valueLabel->minimumWidth())
+            m_valueLabel->setMinimumWidth(whole);
+    }
+    const int room = m_valueLabel->width() - frame;
+    QString text = m_valueText;
+    if (metrics.horizontalAdvance(text) > room) {
+        for (const QString &fewer : BasicGauge::fewerDigitTexts(m_valueText, m_value, m_useDecimals, m_def.decimals)) {
+            text = fewer;
+            if (metrics.horizontalAdvance(fewer) <= room)
+                break;
+        }
+    }
+    m_readableFor = m_valueText;
+    m_readableWidth = m_valueLabel->width();
+    m_readable = text;
+    return text;
 }

@@ -19,7 +19,10 @@ public:
     void setGaugeDef(const GaugeDef &def);
     GaugeDef gaugeDef() const { return m_def; }
 
-    // Converts and formats as the dial does; refresh() shows it.
+    // Converts and formats as the dial does; refresh() shows it, with
+    // fewer digits after the point where all of them would be smaller than
+    // the line's smallest font. The value's label asks for the room its
+    // whole digits need at that font.
     void setValue(double value);
     void refresh();
 
@@ -29,7 +32,14 @@ public:
     MyLabel *valueLabel() const { return m_valueLabel; }
     MyLabel *unitLabel() const { return m_unit; }
 
+protected:
+    // A new width of the value's label may take another number of digits.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The value as the label can show it at its smallest font or larger.
+    QString readableText();
+
     MyLabel *m_title = nullptr;
     MyLabel *m_valueLabel = nullptr;
     MyLabel *m_unit = nullptr;
@@ -38,4 +48,8 @@ private:
     double m_value = 0;
     bool m_useDecimals = false;
     GaugeDef m_def;
+    // What readableText() last gave, for which text at which width.
+    QString m_readable;
+    QString m_readableFor;
+    int m_readableWidth = -1;
 };

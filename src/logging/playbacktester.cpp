@@ -5,6 +5,7 @@
 #include "csvgraphwindow.h"
 #include "gaugecontainer.h"
 #include "gaugedefmanager.h"
+#include "gaugelist.h"
 #include "jobidentity.h"
 #include "latin1.h"
 #include "mdihost.h"
@@ -195,14 +196,19 @@ int PlayBackTester::gaugeColumns(int columnCount)
 GaugeDef PlayBackTester::gaugeDefFor(const QList<GaugeDef> &defs, const JobInfo &column, bool *found)
 {
     const QString jobName = Latin1::toQString(column.job.jobName);
-    for (const GaugeDef &def : defs) {
-        if (def.jobName.compare(jobName, Qt::CaseInsensitive) != 0)
-            continue;
-        if (def.resultName.compare(column.resultName, Qt::CaseInsensitive) == 0
-            || def.resultName.compare(column.sideFileName, Qt::CaseInsensitive) == 0) {
+    // The definition of the result the column holds, found as the live
+    // screens find it: the column's title is the result's translation
+    // ("Lambda") where the logger's lists showed one, and names no
+    // definition. Side files written before they named the result give the
+    // title alone.
+    const QStringList names = column.jobResultName.isEmpty() ? QStringList{column.resultName, column.sideFileName}
+                                                             : QStringList{column.jobResultName};
+    for (const QString &name : names) {
+        const int at = GaugeListBuilder::indexOfDef(defs, jobName, name);
+        if (at >= 0) {
             if (found)
                 *found = true;
-            return def;
+            return defs.at(at);
         }
     }
     if (found)
@@ -269,7 +275,7 @@ void PlayBackTester::buildViews()
     QList<Dial> dials;
     for (const QString &ecu : ecus) {
         LOG4CPLUS_DEBUG_FMT(logger, "ecu:%s", KELVO_QS(ecu));
-        const QList<GaugeDef> defs = defManager->gaugeDefs(ecu);
+        const QList<GaugeDef> defs = GaugeListBuilder::definitionsFor(*defManager, ecu);
         for (int key : keys) {
             const JobInfo info = table.value(key);
             if (Latin1::toQString(info.job.ecuName) != ecu)

@@ -39,8 +39,9 @@ public:
     ~PlayBackTester() override;
 
     // The definition a column's gauge gets: a file's definition of that
-    // job and result (letter case ignored; the side file's own result name
-    // or its translation), else one made up with an auto-scaled range.
+    // job and result (letter case ignored; the result the side file names,
+    // or where it names none the column's title or its translation), else
+    // one made up with an auto-scaled range.
     static GaugeDef gaugeDefFor(const QList<GaugeDef> &defs, const JobInfo &column, bool *found = nullptr);
     // Gauge columns for that many logged columns.
     static int gaugeColumns(int columnCount);

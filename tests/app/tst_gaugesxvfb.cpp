@@ -1,7 +1,8 @@
 // Gauge screens of the demo as a user meets them on a real X server: what
 // their dials' digits and titles read as at the sizes the program opens them
-// (PlayBack in a main window of 1600 x 1000, the screen "all" in one of
-// 1024 x 768), and what a dial shows in the first frame, before any value.
+// (PlayBack in main windows of 1600 x 1000 and 1024 x 768, the screen "all"
+// and a plot window's Gauges in one of 1024 x 768), how tall their figures
+// are drawn, and what a dial shows in the first frame, before any value.
 // With KELVO_GAUGE_SHOTS naming a directory the test leaves screenshots
 // there.
 #include "basicgauge.h"
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <cmath>
@@ -37,6 +39,8 @@ private slots:
     void cleanup();
     void playBackDialsReadAsTheirValues_data();
     void playBackDialsReadAsTheirValues();
+    void smallestDialsRead_data();
+    void smallestDialsRead();
     void screenAllReadsInASmallWindow();
     void screenBeforeAnyValueShowsFaces();
     void gaugesForResultsWithoutNumberShowFaces();
@@ -189,6 +193,41 @@ bool settled(GaugeContainer *screen)
         return !g->gauge()->isResizing() && g->gauge()->background().size() == g->gauge()->size();
     });
 }
+
+// PlayBack of the demo's log, stepped to its second row, which holds
+// 1068.248691 and 58.599529: its gauge screen once both show.
+GaugeContainer *playBackDemoLog(MainWindow &w)
+{
+    w.findChild<QAction *>("actionPlayBackTester")->trigger();
+    auto *tester = subWindowOf<PlayBackTester>(w);
+    if (!tester)
+        return nullptr;
+    auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
+    files->setCurrentIndex(files->findText("demo-drive.csv"));
+    tester->findChild<QPushButton *>("pushButton_5")->click();
+    if (!QTest::qWaitFor([&]() { return tester->gaugeScreen() != nullptr; }, 30000))
+        return nullptr;
+    GaugeContainer *screen = tester->gaugeScreen();
+    const QList<GaugeWidget *> dials = screen->gauges();
+    QTest::keyClick(tester, Qt::Key_Right);
+    auto shows = [&](const QString &text) {
+        return std::any_of(dials.begin(), dials.end(), [&](GaugeWidget *g) { return g->gauge()->valueText() == text; });
+    };
+    if (!QTest::qWaitFor([&]() { return shows("1068.25") && shows("58.5995"); }, 10000))
+        return nullptr;
+    return screen;
+}
+
+// Scrolls a dial or text line into sight where its screen scrolls.
+void bringIntoSight(QWidget *widget)
+{
+    for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p)) {
+            area->ensureWidgetVisible(widget, 0, 0);
+            break;
+        }
+    }
+}
 } // namespace
 
 void TestGaugesXvfb::init()
@@ -219,21 +258,10 @@ void TestGaugesXvfb::playBackDialsReadAsTheirValues()
     QFETCH(QSize, size);
     MainWindow &w = demo->window();
     QVERIFY(resize(w, size));
-    w.findChild<QAction *>("actionPlayBackTester")->trigger();
-    auto *tester = subWindowOf<PlayBackTester>(w);
-    QVERIFY(tester);
-    auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
-    files->setCurrentIndex(files->findText("demo-drive.csv"));
-    tester->findChild<QPushButton *>("pushButton_5")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(tester->gaugeScreen() != nullptr, 30000);
-    GaugeContainer *screen = tester->gaugeScreen();
+    GaugeContainer *screen = playBackDemoLog(w);
+    QVERIFY(screen);
     const QList<GaugeWidget *> dials = screen->gauges();
     QVERIFY(dials.size() > 12);
-    QTest::keyClick(tester, Qt::Key_Right);
-    auto shows = [&](const QString &text) {
-        return std::any_of(dials.begin(), dials.end(), [&](GaugeWidget *g) { return g->gauge()->valueText() == text; });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(shows("1068.25") && shows("58.5995"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(settled(screen), 5000);
     DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", QString("playback-%1x%2").arg(size.width()).arg(size.height()));
 
@@ -254,6 +282,99 @@ void TestGaugesXvfb::playBackDialsReadAsTheirValues()
             const QString problem = DialPixels::labelProblem(label);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
+    }
+}
+
+void TestGaugesXvfb::smallestDialsRead_data()
+{
+    QTest::addColumn<bool>("playBack");
+    QTest::newRow("PlayBack of demo-drive.csv") << true;
+    QTest::newRow("a plot window's Gauges for 13 results") << false;
+}
+
+// The smallest dials the program opens: in a main window of 1024 x 768,
+// PlayBack's nineteen and a plot window's Gauges for thirteen results, each
+// screen in half of the main window. Every dial, brought into sight where
+// the screen scrolls, is seen whole, and its figure is drawn at least 10
+// pixels tall: a 7-segment digit is three bars over each other with a gap
+// between each two, and below two pixels a bar is a grey smear that runs
+// into its neighbours (3 x 2 + 2 x 2 = 10). That is about the digits of the
+// program's own smallest text (9 points); the dials drew them 5 pixels
+// tall, "1068.25" as one blot. The figures read as their values; so do
+// the text lines of the same screen.
+void TestGaugesXvfb::smallestDialsRead()
+{
+    QFETCH(bool, playBack);
+    const int readableDigitHeight = 10;
+    MainWindow &w = demo->window();
+    QVERIFY(resize(w, QSize(1024, 768)));
+    GaugeContainer *screen = nullptr;
+    if (playBack) {
+        screen = playBackDemoLog(w);
+        QVERIFY(screen);
+        QVERIFY(screen->gauges().size() > 12);
+    } else {
+        PlotWindow *window = demo->openPlotWindow("MSV70", "Measurement values");
+        QVERIFY(window);
+        QCOMPARE(DemoSession::tickResults(window, true, 13), 13);
+        QTest::mouseClick(window->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
+        screen = subWindowOf<GaugeContainer>(w);
+        QVERIFY(screen);
+        QCOMPARE(screen->gauges().size(), 13);
+    }
+    const QList<GaugeWidget *> dials = screen->gauges();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(dials.begin(), dials.end(), [](GaugeWidget *g) { return g->gauge()->hasValue(); }),
+                             10000);
+    w.mdi()->setActiveSubWindow(screen->subWindow());
+    screen->subWindow()->raise();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(screen), 5000);
+    DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", playBack ? "smallest-playback" : "smallest-gauges");
+
+    for (GaugeWidget *dial : dials) {
+        bringIntoSight(dial);
+        BasicGauge *gauge = dial->gauge();
+        const QString name = dial->gaugeDef().title + " (" + gauge->valueText() + ")";
+        // Laid out with the room it asks for, and in sight.
+        QTRY_VERIFY2_WITH_TIMEOUT(gauge->width() >= gauge->minimumSizeHint().width()
+                                      && gauge->visibleRegion() == QRegion(gauge->rect()),
+                                  qPrintable(name + ": not seen whole"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(screen), 5000);
+        QCoreApplication::processEvents();
+        const QImage shown = onScreen(gauge);
+        const QRect room = gauge->valueRoom().toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect figure = DialPixels::figureInk(shown, room, textColourOf(dial->gaugeDef()));
+        QVERIFY2(figure.height() >= readableDigitHeight,
+                 qPrintable(QString("%1: \"%2\" drawn %3 pixels tall on a dial %4 wide")
+                                .arg(name, gauge->shownText())
+                                .arg(figure.height())
+                                .arg(gauge->width())));
+    }
+    int points = 0;
+    const QString problem = dialsProblem(dials, &points);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // The same values as text lines.
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QVERIFY(!screen->isShowingGauges());
+    const QList<TextValueWidget *> lines = screen->textLines();
+    QTRY_VERIFY(std::all_of(lines.begin(), lines.end(), [](TextValueWidget *l) { return l->valueLabel()->isVisible(); }));
+    QCoreApplication::processEvents();
+    DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS", playBack ? "smallest-playback-lines" : "smallest-gauges-lines");
+    for (TextValueWidget *line : lines) {
+        // At the lines' smallest font at least, the value whole (or with
+        // fewer digits after the point, as the dial), in sight.
+        MyLabel *value = line->valueLabel();
+        const QString name = line->titleLabel()->text() + " (" + line->valueText() + ")";
+        QVERIFY2(value->font().pointSize() >= value->minPointSize(),
+                 qPrintable(QString("%1 at %2 points").arg(name).arg(value->font().pointSize())));
+        QVERIFY2(value->text() == line->valueText()
+                     || (line->valueText().startsWith(value->text().section('.', 0, 0))
+                         && value->text().size() < line->valueText().size()),
+                 qPrintable(name + ": " + value->text()));
+        QVERIFY2(QFontMetrics(value->font()).horizontalAdvance(value->text()) <= value->contentsRect().width(),
+                 qPrintable(name + ": cut"));
+        bringIntoSight(line);
+        QTRY_VERIFY2(value->visibleRegion() == QRegion(value->rect()), qPrintable(name + ": not seen whole"));
     }
 }
 

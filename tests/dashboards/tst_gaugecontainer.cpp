@@ -1,7 +1,9 @@
 // A gauge screen with its worker thread: which jobs feed which dial, the
-// grid, the two views and their switches, the frame rate, the job stream
-// through the job receiver and closing while jobs keep coming.
+// grid, the two views and their switches, numbers that read in a screen
+// too small for them, the frame rate, the job stream through the job
+// receiver and closing while jobs keep coming.
 #include "basicgauge.h"
+#include "dialpixels.h"
 #include "gaugecontainer.h"
 #include "gaugecontainerdata.h"
 #include "gaugewidget.h"
@@ -14,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollArea>
 #include <QThread>
 #include <QtTest>
 
@@ -37,6 +40,7 @@ private slots:
     void textLinesShareTheHeight();
     void longTitleKeepsItsDial();
     void dialsComeBackAtTheSizeTheyLeft();
+    void numbersReadInANarrowScreen();
     void frameRateKeys();
     void jobThroughTheReceiverReachesItsDial();
     void closingWhileFedLeavesNoThread();
@@ -490,6 +494,108 @@ void TestGaugeContainer::dialsComeBackAtTheSizeTheyLeft()
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 5000);
     for (int i = 0; i < dials.size(); ++i)
         QCOMPARE(dials.at(i)->geometry(), places.at(i));
+}
+
+namespace {
+// Scrolls the widget into sight where it lies in a scroll area.
+void bringIntoSight(QWidget *widget)
+{
+    for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p)) {
+            area->ensureWidgetVisible(widget, 0, 0);
+            return;
+        }
+    }
+}
+
+// The shown text is the value, or the same value with fewer digits after
+// the point.
+bool sameValue(const QString &shown, const QString &value)
+{
+    if (shown == value)
+        return true;
+    const int point = shown.indexOf('.');
+    const int decimals = point < 0 ? 0 : shown.size() - point - 1;
+    return value.contains('.') && !value.contains('e') && shown.size() < value.size()
+        && std::abs(shown.toDouble() - value.toDouble()) <= 0.5 * std::pow(10.0, -decimals) * 1.0001;
+}
+} // namespace
+
+// A screen made narrow and low, long titles beside long values: each dial
+// and each text line, scrolled into sight, draws its number at a size that
+// reads (dials: digits 10 pixels tall; text lines: the lines' smallest
+// font, 9 points), with fewer digits after the point where all of them do
+// not fit, and whole.
+void TestGaugeContainer::numbersReadInANarrowScreen()
+{
+    const QList<std::pair<GaugeDef, double>> shown = [] {
+        GaugeDef general = makeDef("JOB", "A", 1);
+        general.title = "Vehicle acceleration (filtered) (MSV70)";
+        GaugeDef decimals = makeDef("JOB", "B", 10);
+        decimals.title = "Injection quantity of the main injection";
+        decimals.decimals = 3;
+        GaugeDef small = makeDef("JOB", "C", 100);
+        small.title = "Vehicle acceleration";
+        return QList<std::pair<GaugeDef, double>>{
+            {general, 1068.248691}, {decimals, -1234567.654321}, {small, 58.599529}};
+    }();
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto *c = new GaugeContainer();
+    c->setColumns(2);
+    for (const auto &entry : shown)
+        c->addGauge(pairFor(entry.first), entry.first, true);
+    c->setStyleSheet("background-color:black");
+    QMdiSubWindow *sub = area.addSubWindow(c);
+    c->show();
+    sub->resize(220, 160);
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    CJob job = PlotWindowFeed::makeJob("ECU", "JOB", {});
+    for (const auto &entry : shown) {
+        CJobResult result;
+        result.name = Latin1::toStd(entry.first.resultName);
+        result.format = 8;
+        result.realValue = entry.second;
+        result.setTextValue(QByteArray::number(entry.second, 'g', 17).constData());
+        job.addResult(result);
+    }
+    c->onJobFinished(job, 0);
+    const QList<GaugeWidget *> dials = c->gauges();
+    QTRY_VERIFY(std::all_of(dials.begin(), dials.end(), [](GaugeWidget *g) { return g->gauge()->hasValue(); }));
+    QCOMPARE(sub->size(), QSize(220, 160));
+
+    for (GaugeWidget *dial : dials) {
+        bringIntoSight(dial);
+        BasicGauge *gauge = dial->gauge();
+        const QString name = dial->gaugeDef().title + " (" + gauge->valueText() + ")";
+        // Laid out with the room it asks for, and in sight.
+        QTRY_VERIFY2(gauge->width() >= gauge->minimumSizeHint().width() && !gauge->isResizing()
+                         && gauge->background().size() == gauge->size()
+                         && gauge->visibleRegion() == QRegion(gauge->rect()),
+                     qPrintable(name + ": not seen whole"));
+        QVERIFY2(sameValue(gauge->shownText(), gauge->valueText()), qPrintable(name + ": " + gauge->shownText()));
+        const QImage image = gauge->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect figure =
+            DialPixels::figureInk(image, gauge->valueRoom().toAlignedRect().adjusted(-1, -1, 1, 1), Qt::white);
+        QVERIFY2(figure.height() >= 10, qPrintable(QString("%1: %2 pixels tall, %3 at %4 points on a dial %5 wide (min %6)").arg(name).arg(figure.height()).arg(gauge->shownText()).arg(gauge->valueFont().pointSize()).arg(gauge->width()).arg(gauge->minimumSizeHint().width())));
+        const QString problem = DialPixels::readoutProblem(gauge, Qt::white, name);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    c->switchViews();
+    for (TextValueWidget *line : c->textLines()) {
+        MyLabel *value = line->valueLabel();
+        QTRY_VERIFY(value->isVisible() && value->text() != BasicGauge::noValueText());
+        bringIntoSight(value);
+        const QString name = line->titleLabel()->text() + " (" + line->valueText() + ")";
+        QTRY_VERIFY2(value->visibleRegion() == QRegion(value->rect()), qPrintable(name + ": not seen whole"));
+        QVERIFY2(value->font().pointSize() >= 9,
+                 qPrintable(QString("%1: %2 at %3 points").arg(name, value->text()).arg(value->font().pointSize())));
+        QVERIFY2(sameValue(value->text(), line->valueText()), qPrintable(name + ": " + value->text()));
+        QVERIFY2(QFontMetrics(value->font()).horizontalAdvance(value->text()) <= value->contentsRect().width(),
+                 qPrintable(name + ": cut"));
+    }
 }
 
 void TestGaugeContainer::frameRateKeys()

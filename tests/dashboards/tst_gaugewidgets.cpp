@@ -482,12 +482,12 @@ void TestGaugeWidgets::decimalPointStandsApart_data()
     QTest::addColumn<double>("max");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<double>("value");
-    // PlayBack's self-scaling dials: about 75 pixels in a main window of
-    // 1600 x 1000, 51 in one of 1024 x 768; the screen "all" in 1024 x 768
-    // gives about 117, a wide screen 480.
-    QTest::newRow("self-scaling, 75") << 75 << 1068.248691 << -1 << 1068.248691;
+    // PlayBack's self-scaling dials: the smallest that show the digits
+    // after the point at all (smaller ones show fewer, see
+    // fewerDigitsWhereTheyDoNotFit); the screen "all" in 1024 x 768 gives
+    // about 117, a wide screen 480.
+    QTest::newRow("self-scaling, 100") << 100 << 1068.248691 << -1 << 1068.248691;
     QTest::newRow("self-scaling, 75, small") << 75 << 58.599529 << -1 << 58.599529;
-    QTest::newRow("self-scaling, 51") << 51 << 1068.248691 << -1 << 1068.248691;
     QTest::newRow("boost, 117") << 117 << 3.0 << 2 << 1.75;
     QTest::newRow("injection time, 117") << 117 << 10.0 << 2 << 8.11;
     QTest::newRow("one decimal, 200") << 200 << 100.0 << 1 << 46.2;
@@ -518,27 +518,44 @@ void TestGaugeWidgets::decimalPointStandsApart()
 void TestGaugeWidgets::fewerDigitsWhereTheyDoNotFit_data()
 {
     QTest::addColumn<int>("side");
+    QTest::addColumn<double>("max");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
     // Values far beyond a scale of 0..10: all their digits would be smaller
     // than digits read.
-    QTest::newRow("eight decimals") << 110 << 8 << 12345678.12345678 << "12345678.12345678";
-    QTest::newRow("negative, six decimals") << 90 << 6 << -1234567.654321 << "-1234567.654321";
+    QTest::newRow("eight decimals") << 110 << 10.0 << 8 << 12345678.12345678 << "12345678.12345678";
+    QTest::newRow("negative, six decimals") << 90 << 10.0 << 6 << -1234567.654321 << "-1234567.654321";
+    // PlayBack's self-scaling dials were 51 pixels in a main window of
+    // 1024 x 768, the figure 5 pixels tall.
+    QTest::newRow("self-scaling, 51") << 51 << 1068.248691 << -1 << 1068.248691 << "1068.25";
+    QTest::newRow("self-scaling, 75") << 75 << 1068.248691 << -1 << 1068.248691 << "1068.25";
 }
 
+// A dial too small for all the digits of its value draws fewer after the
+// point, at a size that reads, and asks for the room its whole digits
+// need: given it, as a layout gives it, they read.
 void TestGaugeWidgets::fewerDigitsWhereTheyDoNotFit()
 {
     QFETCH(int, side);
+    QFETCH(double, max);
     QFETCH(int, decimals);
     QFETCH(double, value);
     QFETCH(QString, text);
-    GaugeDef def = makeDef(0, 10, decimals);
+    GaugeDef def = makeDef(0, max, decimals);
     def.needleColor = QColor(0, 0, 0, 0);
     BasicGauge gauge;
     gauge.setGaugeDef(def);
     gauge.resize(side, side);
     QVERIFY(settle(&gauge, &gauge));
+    gauge.setValue(value);
+    const QSize wanted = gauge.minimumSizeHint();
+    QVERIFY(wanted.width() == wanted.height() && wanted.width() >= 30);
+    if (wanted.width() > side) {
+        gauge.resize(wanted);
+        QTRY_VERIFY(gauge.size() == wanted && !gauge.isResizing());
+        gauge.repaint();
+    }
     const int before = gauge.valueFont().pointSize();
     gauge.setValue(value);
     // The value stays what it is; the readout draws fewer digits after the
@@ -559,7 +576,7 @@ void TestGaugeWidgets::fewerDigitsWhereTheyDoNotFit()
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) != background.pixel(x, y))
                 drawn |= QRect(x, y, 1, 1);
-    QVERIFY2(drawn.height() >= 8, qPrintable(QString("%1 drawn %2 high").arg(shown).arg(drawn.height())));
+    QVERIFY2(drawn.height() >= 10, qPrintable(QString("%1 drawn %2 high").arg(shown).arg(drawn.height())));
     QVERIFY(gauge.rect().adjusted(1, 1, -1, -1).contains(drawn));
 }
 

@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -119,6 +120,8 @@ private slots:
     void twoEcusColumnsOfOneNameTellApart();
     void alikeColumnsOfOneJobTellApart();
     void chartOffersEveryDevicesColumns();
+    void dialsTakeTheDefinitionOfTheirResult_data();
+    void dialsTakeTheDefinitionOfTheirResult();
 
 private:
     std::unique_ptr<WorkDir> workDir;
@@ -184,21 +187,29 @@ void TestPlayBackTester::gaugeDefinitions_data()
 {
     QTest::addColumn<QString>("translated");
     QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("result");
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("title");
-    QTest::newRow("same name, other case") << "Stat_A_Wert" << "Stat_A_Wert" << true << "Alpha";
-    QTest::newRow("translated, the file names the side file's name") << "Pressure" << "STAT_A_WERT" << true << "Alpha";
-    QTest::newRow("translated, the file names the translation") << "stat_a_wert" << "STAT_X" << true << "Alpha";
-    QTest::newRow("no definition: prefix and suffix removed") << "STAT_MOTOR_WERT" << "STAT_MOTOR_WERT" << false
-                                                                << "MOTOR";
-    QTest::newRow("no definition: case kept") << "stat_motor_wert" << "stat_motor_wert" << false
+    QTest::newRow("same name, other case") << "Stat_A_Wert" << "Stat_A_Wert" << "" << true << "Alpha";
+    QTest::newRow("translated, the file names the side file's name")
+        << "Pressure" << "STAT_A_WERT" << "" << true << "Alpha";
+    QTest::newRow("translated, the file names the translation") << "stat_a_wert" << "STAT_X" << "" << true << "Alpha";
+    QTest::newRow("no definition: prefix and suffix removed")
+        << "STAT_MOTOR_WERT" << "STAT_MOTOR_WERT" << "" << false << "MOTOR";
+    QTest::newRow("no definition: case kept") << "stat_motor_wert" << "stat_motor_wert" << "" << false
                                               << "stat_motor_wert";
+    // The side file names the result: its definition, whatever the title.
+    QTest::newRow("titled with a translation, the result named") << "Pressure" << "Pressure" << "stat_a_wert" << true
+                                                                 << "Alpha";
+    QTest::newRow("a title that is another result's name")
+        << "STAT_A_WERT" << "STAT_A_WERT" << "STAT_MOTOR_WERT" << false << "A";
 }
 
 void TestPlayBackTester::gaugeDefinitions()
 {
     QFETCH(QString, translated);
     QFETCH(QString, raw);
+    QFETCH(QString, result);
     QFETCH(bool, found);
     QFETCH(QString, title);
     GaugeDef file;
@@ -211,7 +222,9 @@ void TestPlayBackTester::gaugeDefinitions()
     other.jobName = "OTHERJOB";
     other.title = "Other job";
     bool wasFound = !found;
-    const GaugeDef def = PlayBackTester::gaugeDefFor({other, file}, columnInfo("motor", translated, raw), &wasFound);
+    JobInfo column = columnInfo("motor", translated, raw);
+    column.jobResultName = result;
+    const GaugeDef def = PlayBackTester::gaugeDefFor({other, file}, column, &wasFound);
     QCOMPARE(wasFound, found);
     QCOMPARE(def.title, title);
     if (!found) {
@@ -720,6 +733,113 @@ void TestPlayBackTester::chartOffersEveryDevicesColumns()
     };
     QTRY_COMPARE_WITH_TIMEOUT(cellText(), QString("14.60"), 30000);
     QCOMPARE(offered(), all);
+}
+
+void TestPlayBackTester::dialsTakeTheDefinitionOfTheirResult_data()
+{
+    QTest::addColumn<bool>("sideFileNamesResults");
+    QTest::newRow("side file names each column's result") << true;
+    QTest::newRow("older side file: the titles alone") << false;
+}
+
+// A log whose columns the Data Logger titled with the results' translations
+// ("Lambda", "Engine speed" for two results of one job) and a column of an
+// external source, which names no ECU. Each dial takes the definition of
+// the result its column holds, as the live screens do: its scale, unit,
+// factor and decimals (Lambda logged as 16 reads 1.00). A side file that
+// does not name the results gives the titles alone, which name no
+// definition: the dials are made up and scale themselves, as they always
+// were.
+void TestPlayBackTester::dialsTakeTheDefinitionOfTheirResult()
+{
+    QFETCH(bool, sideFileNamesResults);
+    QVERIFY(workDir->write("gauges/MSV70/definitions.txt", "[LAMBDA]\n"
+                                                           "Jobname=MW_SELECT_LESEN_NORM\n"
+                                                           "Resultname=STAT_LSU_RLMBD[0]_WERT\n"
+                                                           "Min=0\nMax=2\n"
+                                                           "title=Lambda bank 1\nunit=lambda\n"
+                                                           "decimals=2\nconversionFactor=0.0625\n"
+                                                           "[RPM]\n"
+                                                           "Jobname=MW_SELECT_LESEN_NORM\n"
+                                                           "Resultname=STAT_MOTORDREHZAHL_WERT\n"
+                                                           "Min=0\nMax=7000\n"
+                                                           "title=Engine speed\nunit=1/min\ndecimals=0\n"
+                                                           "[RPMF]\n"
+                                                           "Jobname=MW_SELECT_LESEN_NORM\n"
+                                                           "Resultname=STAT_DREHZAHL_GEFILTERT_WERT\n"
+                                                           "Min=0\nMax=8000\n"
+                                                           "title=Engine speed filtered\nunit=rpm\ndecimals=1\n"));
+    // An external source's definition may stand in any ECU's folder.
+    QVERIFY(workDir->write("gauges/AEM/definitions.txt", "[AFR]\n"
+                                                         "Jobname=AEM_AFR\n"
+                                                         "Resultname=AFR\n"
+                                                         "Min=10\nMax=20\n"
+                                                         "title=Air/fuel ratio\nunit=AFR\ndecimals=1\n"));
+    CsvLogOptions o;
+    o.fill = false;
+    o.prefix = QStringLiteral("titled_");
+    CsvLogWriter w(o, loggerfixture::t0());
+    w.addColumn("MSV70", "MW_SELECT_LESEN_NORM", "STAT_LSU_RLMBD[0]_WERT", "Lambda");
+    w.addColumn("MSV70", "MW_SELECT_LESEN_NORM", "STAT_MOTORDREHZAHL_WERT", "Engine speed");
+    w.addColumn("MSV70", "MW_SELECT_LESEN_NORM", "STAT_DREHZAHL_GEFILTERT_WERT", "Engine speed");
+    w.addColumn("", "AEM_AFR", "AFR", "Air fuel ratio");
+    w.start();
+    w.write("MSV70", "MW_SELECT_LESEN_NORM", loggerfixture::t0() + 100,
+            {{"STAT_LSU_RLMBD[0]_WERT", QStringLiteral("16")},
+             {"STAT_MOTORDREHZAHL_WERT", QStringLiteral("3655.5")},
+             {"STAT_DREHZAHL_GEFILTERT_WERT", QStringLiteral("3600.75")}});
+    w.write("", "AEM_AFR", loggerfixture::t0() + 150, {{"AFR", QStringLiteral("14.7")}});
+    const QString file = QFileInfo(w.stop()).fileName();
+    if (!sideFileNamesResults) {
+        QFile info(file + ".info");
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(info.readAll());
+        info.close();
+        QVERIFY(xml.contains("<result>"));
+        xml.remove(QRegularExpression("\\s*<result>[^<]*</result>"));
+        QVERIFY(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        info.write(xml.toUtf8());
+        info.close();
+    }
+
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    QVERIFY(openLog(tester, file));
+    child<QPushButton>(&tester, "pushButton_4")->click();
+    GaugeContainer *screen = tester.gaugeScreen();
+    QCOMPARE(screen->gauges().size(), 4);
+    // The dial and the text line of the column at that place.
+    auto dial = [screen](int i) { return screen->gauges().at(i); };
+    auto line = [screen](int i) { return screen->textLines().at(i); };
+
+    struct Expected
+    {
+        const char *title;
+        const char *unit;
+        double max;
+        double value;
+        const char *text;
+    };
+    const QList<Expected> defined = {{"Lambda bank 1", "lambda", 2, 1.0, "1.00"},
+                                     {"Engine speed", "1/min", 7000, 3655.5, "3656"},
+                                     {"Engine speed filtered", "rpm", 8000, 3600.75, "3600.8"},
+                                     {"Air/fuel ratio", "AFR", 20, 14.7, "14.7"}};
+    const QList<Expected> made = {{"Lambda", "-", 16, 16, "16"},
+                                  {"Engine speed_", "-", 3655.5, 3655.5, "3655.5"},
+                                  {"Engine speed", "-", 3600.75, 3600.75, "3600.75"},
+                                  {"Air fuel ratio", "-", 14.7, 14.7, "14.7"}};
+    const QList<Expected> &expected = sideFileNamesResults ? defined : made;
+    for (int i = 0; i < expected.size(); ++i) {
+        const Expected &e = expected.at(i);
+        QTRY_COMPARE_WITH_TIMEOUT(dial(i)->gauge()->value(), e.value, 30000);
+        QCOMPARE(dial(i)->titleLabel()->text(), QString(e.title));
+        QCOMPARE(dial(i)->gaugeDef().unit, QString(e.unit));
+        QCOMPARE(dial(i)->autoScale(), !sideFileNamesResults);
+        QCOMPARE(dial(i)->gauge()->scaleMax(), e.max);
+        QCOMPARE(dial(i)->gauge()->valueText(), QString(e.text));
+        QTRY_COMPARE(line(i)->valueLabel()->text(), QString(e.text));
+        QCOMPARE(line(i)->unitLabel()->text(), QString(e.unit));
+    }
 }
 
 void TestPlayBackTester::secondOpenLeavesOneWorker()

@@ -58,6 +58,14 @@ QList<QRect> DialPixels::inkBlobs(const QImage &image, const QRect &part, const 
     return blobs;
 }
 
+QRect DialPixels::figureInk(const QImage &image, const QRect &part, const QColor &ink)
+{
+    QRect figure;
+    for (const QRect &blob : inkBlobs(image, part, ink))
+        figure |= blob;
+    return figure;
+}
+
 QString DialPixels::readoutProblem(BasicGauge *gauge, const QColor &ink, const QString &name)
 {
     const QString value = gauge->valueText();

@@ -29,6 +29,11 @@ QString readoutProblem(BasicGauge *gauge, const QColor &ink, const QString &name
 // ("Vehicle acceleration (filtered)" from "Vehicle acceleration").
 QString labelProblem(MyLabel *label);
 
+// Where a figure's digits are in a part of a picture: every area of pixels
+// in the colour itself united (a 7-segment digit is several). Its height is
+// that of the digits as a user sees them.
+QRect figureInk(const QImage &image, const QRect &part, const QColor &ink);
+
 QString describe(const QRect &r);
 
 } // namespace DialPixels
