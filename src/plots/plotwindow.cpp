@@ -495,15 +495,17 @@ QString PlotWindow::formatValue(const CJobResult &result, bool serialJob)
         if (!ExactNumber::resultValue(result, number))
             return result.textQ();
         if (serialJob) {
-            // The number format comes from job-list files and is used as a
-            // printf precision only: ".2" and the like, nothing else.
+            // The number format comes from job-list files and data tables
+            // and is used as a printf width and precision only: ".2", and
+            // the tables' "3.6" and the like, nothing else. A table's format
+            // taken for none would show its 13.0224 V as 13.022.
             const QString nf = Latin1::toQString(result.numberFormat).trimmed();
             if (nf.isEmpty())
                 return QString::asprintf("% f", number);
-            static const QRegExp precision("^\\.(\\d{1,2})$");
+            static const QRegExp precision("^(\\d{0,2})\\.(\\d{1,2})$");
             QRegExp rx(precision);
             if (rx.exactMatch(nf))
-                return QString::asprintf("% .*f", rx.cap(1).toInt(), number);
+                return QString::asprintf("% *.*f", rx.cap(1).toInt(), rx.cap(2).toInt(), number);
         }
         return QString::number(number, 'f', 3);
     }

@@ -213,6 +213,15 @@ void TestSerialEcuDemo::jobFollowsTheDemoEcu()
     QTRY_VERIFY_WITH_TIMEOUT(battery.contains(heldValue(model, batteryRow)), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(lambda.contains(heldValue(model, lambdaRow)), 30000);
     QCOMPARE(model->data(model->index(batteryRow, 0)).toString(), QStringLiteral("Battery"));
+    // The cell shows the value in the table's number format ("3.6"), every
+    // digit of the decimal product in it: 13.0224 V reads 13.022400, not 13.022.
+    const auto batteryCell = [model, batteryRow] {
+        return model->data(model->index(batteryRow, 2)).toString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(QRegExp(" \\d+\\.\\d{6}").exactMatch(batteryCell()), 20000);
+    double shown = 0;
+    QVERIFY(ExactNumber::read(batteryCell(), shown));
+    QVERIFY2(battery.contains(ExactNumber::of(shown)), qPrintable(batteryCell()));
     QTRY_COMPARE_WITH_TIMEOUT(model->data(model->index(batteryRow, 1)).toString(), QStringLiteral("V"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(model->data(model->index(lambdaRow, 1)).toString(), QStringLiteral("mV"), 20000);
 

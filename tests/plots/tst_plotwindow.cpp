@@ -493,6 +493,9 @@ void TestPlotWindow::formatting_data()
     QTest::newRow("real, serial .2 negative") << 8 << -2.5 << "-2.500000E+00" << ".2" << true << "-2.50";
     QTest::newRow("real, serial .0") << 8 << 7.6 << "7.600000E+00" << ".0" << true << " 8";
     QTest::newRow("real, serial .12") << 8 << 0.5 << "5.000000E-01" << ".12" << true << " 0.500000000000";
+    QTest::newRow("real, serial table 3.6") << 8 << 13.0224 << "1.302240E+01" << "3.6" << true << " 13.022400";
+    QTest::newRow("real, serial table 6.1") << 8 << 2.5 << "2.500000E+00" << "6.1" << true << "   2.5";
+    QTest::newRow("real, serial 123.1 refused") << 8 << 2.5 << "2.500000E+00" << "123.1" << true << "2.500";
     QTest::newRow("real, serial empty") << 8 << 3.14159 << "3.141590E+00" << "" << true << " 3.141590";
     QTest::newRow("real, serial %s refused") << 8 << 3.14159 << "3.141590E+00" << "%s" << true << "3.142";
     QTest::newRow("real, serial .2f refused") << 8 << 3.14159 << "3.141590E+00" << ".2f" << true << "3.142";
