@@ -1,6 +1,7 @@
 // CSVGraphWindow: the whole-log read gives the curves that rows fed one by
 // one as jobs give; hostile logs give a message over the plot and never a
 // crash; legend, tool bar and scroll bar.
+#include "aemreadings.h"
 #include "csvgraphwindow.h"
 #include "csvjobparser.h"
 #include "csvlogwriter.h"
@@ -11,6 +12,7 @@
 #include "loggerfixture.h"
 #include "playbackfixture.h"
 #include "plotwidget.h"
+#include "readoutprobe.h"
 #include "workdir.h"
 
 #include <qwt_legend.h>
@@ -125,6 +127,8 @@ private slots:
     void twoEcusColumnsOfOneNameInTheLegend();
     void alikeColumnsOfOneJobApart_data();
     void alikeColumnsOfOneJobApart();
+    void readOutShowsAReadingTheLogHolds_data();
+    void readOutShowsAReadingTheLogHolds();
 };
 
 void TestCsvGraphWindow::wholeLogReadEqualsRowsFedAsJobs_data()
@@ -541,6 +545,72 @@ void TestCsvGraphWindow::alikeColumnsOfOneJobApart()
         setWrittenAt(file, t0());
     }
     QCOMPARE(legendsReadBothWays(file), (QList<QStringList>{expected, expected}));
+}
+
+namespace {
+// A log of the AEM's readings as the Data Logger writes it, shown whole in
+// a Log Viewer on its first page; the time on the plot of the readings'
+// time origin.
+struct AemLogViewer
+{
+    CSVGraphWindow g;
+    PlotWidget *plot = nullptr;
+    double origin = 0.0;
+    bool ready = false;
+    explicit AemLogViewer(const WorkDir &wd)
+    {
+        CsvLogOptions o;
+        o.dir = wd.path();
+        o.fill = false;
+        CsvLogWriter log(o, t0());
+        log.addColumn("", AemReadings::JobName, AemReadings::ResultName, "Air/fuel ratio");
+        log.start();
+        for (const AemReadings::Reading &r : AemReadings::readings())
+            log.write(AemReadings::job(r.value, t0() + r.time));
+        const QString file = log.stop();
+        g.resize(900, 600);
+        if (!g.load(file) || g.plot()->curveMap().size() != 1)
+            return;
+        g.setScrollPosition(0);
+        g.show();
+        if (!QTest::qWaitForWindowExposed(&g))
+            return;
+        // The legend is set up 200 ms after the load, and takes its room.
+        QTest::qWait(400);
+        plot = g.plot();
+        // The first reading, 2 s after the time origin.
+        origin = plot->curveMap().first()->curveData()->rawX(0) - 2000.0;
+        ready = true;
+    }
+};
+} // namespace
+
+void TestCsvGraphWindow::readOutShowsAReadingTheLogHolds_data()
+{
+    AemReadings::addCases();
+}
+
+// The cursor between two rows of the log shows a value the log holds, the
+// one in force at the cursor's time as PlayBack would give it, never a
+// point on the line between the two.
+void TestCsvGraphWindow::readOutShowsAReadingTheLogHolds()
+{
+    QFETCH(qint64, cursor);
+    QFETCH(QString, shown);
+    WorkDir wd;
+    AemLogViewer v(wd);
+    QVERIFY(v.ready);
+    const CustomQwtCurveData *d = v.plot->curveMap().first()->curveData();
+    QCOMPARE(d->rawX(d->pointCount() - 1) - v.origin, 9000.0);
+    QVERIFY(v.plot->axisScaleDiv(QwtPlot::xBottom).lowerBound() <= v.origin + 1000);
+    QVERIFY(v.plot->axisScaleDiv(QwtPlot::xBottom).upperBound() >= v.origin + 10000);
+    ReadOutProbe::moveTo(v.plot, v.origin + double(cursor));
+    if (shown.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(ReadOutProbe::values(v.plot), QStringList());
+    } else {
+        QTRY_COMPARE(ReadOutProbe::values(v.plot), QStringList{shown});
+    }
 }
 
 KELVO_GUI_TEST_MAIN(TestCsvGraphWindow)

@@ -13,6 +13,7 @@
 #include <qwt_scale_map.h>
 
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -46,11 +47,12 @@ QString value(const char *text, const char *colour)
     return QString(text) + " " + shade(colour);
 }
 
-// Curve 1 (and 3) at the time a form point maps to, as the read-out writes it.
+// Curve 1 (and 3) at the time a form point maps to, as the read-out writes
+// it: the point in force then, one of (1, 2), (2, 3), (3, 4) and (4, 5).
 QString firstCurveAt(MLVMultiPlot &w, const QPoint &p, const char *colour)
 {
     const double x = w.toPlotPosition(p).x();
-    return value(qPrintable(QString("%1").arg(x + 1, 0, 'g')), colour);
+    return value(qPrintable(QString("%1").arg(std::floor(x) + 1, 0, 'g')), colour);
 }
 
 } // namespace
@@ -125,10 +127,11 @@ void TestMLVMultiPlot::readOutOfBothPlots()
     MLVMultiPlot w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The points in force at 2.5: (2, 3) and (1, 0), not the lines' 3.5 and 1.
     w.upperTracker()->onSelected(QPointF(2.5, 3));
-    QCOMPARE(readOut(w.upperTracker()), QStringList({value("3.5", "#ff0000"), value("1", "#ffff00")}));
+    QCOMPARE(readOut(w.upperTracker()), QStringList({value("3", "#ff0000"), value("0", "#ffff00")}));
     w.lowerTracker()->onSelected(QPointF(2.5, 3));
-    QCOMPARE(readOut(w.lowerTracker()), QStringList({value("3.5", "#000000"), value("1", "#000000")}));
+    QCOMPARE(readOut(w.lowerTracker()), QStringList({value("3", "#000000"), value("0", "#000000")}));
 }
 
 void TestMLVMultiPlot::nothingLeftOfTheFirstPoint()
@@ -144,7 +147,7 @@ void TestMLVMultiPlot::nothingLeftOfTheFirstPoint()
     QVERIFY(readOut(w.lowerTracker()).isEmpty());
     // Right of curve 1's last point only curve 2 is read out.
     w.upperTracker()->onSelected(QPointF(4.5, 3));
-    QCOMPARE(readOut(w.upperTracker()), QStringList{value("4.5", "#ffff00")});
+    QCOMPARE(readOut(w.upperTracker()), QStringList{value("2", "#ffff00")});
 }
 
 // Two moves in quick succession: each read-out shows the second place at

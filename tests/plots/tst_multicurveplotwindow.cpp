@@ -1,6 +1,7 @@
 // The multi-curve plot fed as the program feeds it: jobs queued in the real
 // queue, finished jobs through the job receiver's thread, the result choice
 // made in the settings dialog while it runs modally.
+#include "aemreadings.h"
 #include "customqwtcurve.h"
 #include "customqwtcurvedata.h"
 #include "extsourcejob.h"
@@ -175,6 +176,8 @@ private slots:
     void legendFollowsCurvesAfterDelete();
     void closingWhileFed();
     void readOutShowsTheValuesUnderTheCursor();
+    void readOutShowsAReadingTheSourceGave_data();
+    void readOutShowsAReadingTheSourceGave();
 
 private:
     std::unique_ptr<WorkDir> wd;
@@ -788,6 +791,47 @@ void TestMultiCurvePlotWindow::readOutShowsTheValuesUnderTheCursor()
     ReadOutProbe::moveOnto(w.findChild<QScrollBar *>("horizontalScrollBar"));
     QTRY_COMPARE(ReadOutProbe::values(plot), QStringList());
     QTRY_VERIFY(ReadOutProbe::boxPixels(plot) < 20);
+}
+
+void TestMultiCurvePlotWindow::readOutShowsAReadingTheSourceGave_data()
+{
+    AemReadings::addCases();
+}
+
+// The AEM's readings handed over from its plot window: the cursor between
+// two of them shows one the source gave, the one in force at its time.
+void TestMultiCurvePlotWindow::readOutShowsAReadingTheSourceGave()
+{
+    QFETCH(qint64, cursor);
+    QFETCH(QString, shown);
+    MultiCurvePlotWindow w;
+    PlotWindowFeed::connect(&w);
+    w.resize(800, 400);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    CJobResultPair pair;
+    pair.job = AemReadings::sourceJob();
+    pair.resultName = AemReadings::ResultName;
+    pair.resultDisplayName = "Air/fuel ratio";
+    w.addCurves({pair});
+    PlotWidget *plot = w.plotWidget();
+    const qint64 start = plot->data()->startTime();
+    for (const AemReadings::Reading &r : AemReadings::readings())
+        deliver(w, AemReadings::job(r.value, start + r.time));
+    QTRY_VERIFY_WITH_TIMEOUT(points(w, AemReadings::ResultName) > 0
+                                 && curve(w, AemReadings::ResultName)->curveData()->rawX(
+                                        points(w, AemReadings::ResultName) - 1)
+                                     == 9000.0,
+                             5000);
+    QCOMPARE(curve(w, AemReadings::ResultName)->curveData()->rawX(0), 2000.0);
+
+    ReadOutProbe::moveTo(plot, double(cursor));
+    if (shown.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(ReadOutProbe::values(plot), QStringList());
+    } else {
+        QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{shown});
+    }
 }
 
 QTEST_MAIN(TestMultiCurvePlotWindow)

@@ -1,3 +1,4 @@
+#include "aemreadings.h"
 #include "crunner.h"
 #include "customqwtcurve.h"
 #include "customqwtcurvedata.h"
@@ -153,6 +154,8 @@ private slots:
     void resultsWithoutNumberGiveNoPoint();
     void fourteenPoint7RawDataGivesNoPoint();
     void readOutShowsTheValuesUnderTheCursor();
+    void readOutShowsAReadingTheSourceGave_data();
+    void readOutShowsAReadingTheSourceGave();
 
 private:
     std::unique_ptr<WorkDir> wd;
@@ -1350,6 +1353,47 @@ void TestPlotWindow::readOutShowsTheValuesUnderTheCursor()
     // Back on it, at 33.5 s.
     ReadOutProbe::moveTo(plot, 33500);
     QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"3800"});
+}
+
+void TestPlotWindow::readOutShowsAReadingTheSourceGave_data()
+{
+    AemReadings::addCases();
+}
+
+// The AEM's plot window fed with its readings: the cursor between two of
+// them shows one the source gave, the one in force at the cursor's time.
+void TestPlotWindow::readOutShowsAReadingTheSourceGave()
+{
+    QFETCH(qint64, cursor);
+    QFETCH(QString, shown);
+    KelvoSettings::open()->setValue("graph/FPS", "realtime");
+    PlotWindow w(AemReadings::sourceJob());
+    PlotWindowFeed::connect(&w);
+    w.resize(900, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The result's row comes with a first reading; the plot's time starts
+    // when it is ticked.
+    deliver(w, AemReadings::job(14.7, QDateTime::currentMSecsSinceEpoch()));
+    tick(w, AemReadings::ResultName);
+    PlotWidget *plot = w.plotWidgets().value(AemReadings::ResultName)->plotWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(!plot->isResizing(), 2000);
+    const qint64 start = w.startTime();
+    for (const AemReadings::Reading &r : AemReadings::readings())
+        deliver(w, AemReadings::job(r.value, start + r.time));
+    CustomQwtCurveData *data = plot->curveAt(0)->curveData();
+    QTRY_VERIFY_WITH_TIMEOUT(data->pointCount() > 0 && data->rawX(data->pointCount() - 1) == 9000.0, 5000);
+    QCOMPARE(data->rawX(0), 2000.0);
+    QTest::qWait(1000); // the table is fitted to the values, the plot takes its size
+    QTRY_VERIFY_WITH_TIMEOUT(!plot->isResizing(), 2000);
+
+    ReadOutProbe::moveTo(plot, double(cursor));
+    if (shown.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(ReadOutProbe::values(plot), QStringList());
+    } else {
+        QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{shown});
+    }
 }
 
 QTEST_MAIN(TestPlotWindow)
