@@ -1,4 +1,5 @@
 #include "curvetracker.h"
+#include "cursorpresence.h"
 #include "customqwtcurve.h"
 #include "kelvolog.h"
 #include "readablecolour.h"
@@ -58,6 +59,8 @@ CurveTracker::CurveTracker(QWidget *canvas)
         if (!on)
             hideReadOut();
     });
+    // Also when the mouse left without the canvas hearing of it.
+    new CursorPresence(this);
     m_font = QFont(QStringLiteral("Courier New"));
     m_font.setBold(true);
     m_font.setPixelSize(FontPixels);

@@ -7,8 +7,8 @@
 // give it: never a point on the line between two samples, which no source
 // gave. Before a curve's first sample and after its last the curve has
 // none; a result that came without a number is no sample and leaves the
-// one before it in force, as an empty cell of a log does. The box leaves
-// with the cursor.
+// one before it in force, as an empty cell of a log does. The box and the
+// line leave with the cursor, however it left (CursorPresence).
 //
 // The cursor is kept as a place on the canvas, not as a time: when the plot
 // moves beneath a still cursor (a page turn, a zoom, a scroll) or new points

@@ -2,6 +2,7 @@
 // one as jobs give; hostile logs give a message over the plot and never a
 // crash; legend, tool bar and scroll bar.
 #include "aemreadings.h"
+#include "contextmenudriver.h"
 #include "csvgraphwindow.h"
 #include "csvjobparser.h"
 #include "csvlogwriter.h"
@@ -21,6 +22,7 @@
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_div.h>
 
+#include <QMenu>
 #include <QScrollBar>
 #include <QThread>
 #include <QToolBar>
@@ -129,6 +131,7 @@ private slots:
     void alikeColumnsOfOneJobApart();
     void readOutShowsAReadingTheLogHolds_data();
     void readOutShowsAReadingTheLogHolds();
+    void readOutLeavesWhenAMenuTakesTheMouse();
 };
 
 void TestCsvGraphWindow::wholeLogReadEqualsRowsFedAsJobs_data()
@@ -611,6 +614,53 @@ void TestCsvGraphWindow::readOutShowsAReadingTheLogHolds()
     } else {
         QTRY_COMPARE(ReadOutProbe::values(v.plot), QStringList{shown});
     }
+}
+
+// A menu opened from the keyboard while the mouse rests on the plot, as the
+// main window's menus open; the mouse goes onto it and on to another
+// window. The Log Viewer hears of no leave, yet the cursor's line and
+// read-out go with the menu's opening and stay gone; a right click, which
+// zooms out here and opens no menu, leaves them with the mouse.
+void TestCsvGraphWindow::readOutLeavesWhenAMenuTakesTheMouse()
+{
+    WorkDir wd;
+    AemLogViewer v(wd);
+    QVERIFY(v.ready);
+    QWidget ecuList;
+    ecuList.setGeometry(QRect(v.g.frameGeometry().topRight() + QPoint(40, 0), QSize(300, 400)));
+    ecuList.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ecuList));
+    ReadOutProbe::moveTo(v.plot, v.origin + 8500);
+    QTRY_COMPARE(ReadOutProbe::values(v.plot), QStringList{"14.7"});
+    QVERIFY(ReadOutProbe::cursorLineShown(v.plot));
+
+    QWidget *canvas = v.plot->canvas();
+    QWindow *window = canvas->window()->windowHandle();
+    const QPoint at = canvas->mapTo(canvas->window(), QPoint(qRound(v.plot->canvasMap(QwtPlot::xBottom).transform(v.origin + 8500)),
+                                                             canvas->height() / 2));
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::qWait(400);
+    QVERIFY(!ReadOutProbe::values(v.plot).isEmpty());
+    QVERIFY(ReadOutProbe::cursorLineShown(v.plot));
+
+    QMenu menu;
+    menu.addAction("Log Viewer");
+    menu.addAction("Exit");
+    const ContextMenuDriver::Answer answer = ContextMenuDriver::answerMenu(
+        [&] { menu.exec(ecuList.mapToGlobal(QPoint(10, 10))); }, "Log Viewer", false,
+        [&] { return ReadOutProbe::values(v.plot).isEmpty() && !ReadOutProbe::cursorLineShown(v.plot); });
+    QVERIFY(answer.opened && answer.found);
+    ReadOutProbe::moveOnto(&ecuList);
+    QTRY_COMPARE(ReadOutProbe::values(v.plot), QStringList());
+    // The plot moves beneath: a page on and back.
+    v.g.onZoomIn();
+    v.g.onZoomOut();
+    QTest::qWait(400);
+    QCOMPARE(ReadOutProbe::values(v.plot), QStringList());
+    QVERIFY(ReadOutProbe::boxPixels(v.plot) < 20);
+    QVERIFY(!ReadOutProbe::cursorLineShown(v.plot));
+    QVERIFY2(answer.heldOpen, "the read-out stayed while the menu was open");
 }
 
 KELVO_GUI_TEST_MAIN(TestCsvGraphWindow)

@@ -178,6 +178,8 @@ private slots:
     void readOutShowsTheValuesUnderTheCursor();
     void readOutShowsAReadingTheSourceGave_data();
     void readOutShowsAReadingTheSourceGave();
+    void readOutLeavesForTheDialogOfADoubleClick();
+    void readOutStaysThroughARightClick();
 
 private:
     std::unique_ptr<WorkDir> wd;
@@ -832,6 +834,101 @@ void TestMultiCurvePlotWindow::readOutShowsAReadingTheSourceGave()
     } else {
         QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{shown});
     }
+}
+
+namespace {
+// A shown window plotting R_INT of the DME, its values drawn from 10 s to 21 s;
+// feed(from, to) adds one a second: 110 from 10 s on, 120 from 20 s on.
+struct ReadOutWindow
+{
+    MultiCurvePlotWindow w;
+    PlotWidget *plot = nullptr;
+    qint64 start = 0;
+    bool ready = false;
+    ReadOutWindow()
+    {
+        plotDmeResults(w, {"R_INT"});
+        plot = w.plotWidget();
+        start = plot->data()->startTime();
+        ready = feed(10000, 21000);
+    }
+    bool feed(qint64 from, qint64 to)
+    {
+        for (qint64 t = from; t <= to; t += 1000)
+            deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", everyFormat(100 + 10 * (t / 10000)), start + t));
+        const CustomQwtCurveData *d = curve(w, "R_INT")->curveData();
+        return QTest::qWaitFor(
+            [&] { return d->lastDrawnIndex() == d->pointCount() && d->rawX(d->pointCount() - 1) == double(to); },
+            5000);
+    }
+};
+} // namespace
+
+// A double click on the plot opens the preferences, a modal dialog, under
+// the mouse; the mouse answers it and goes on to another window. The
+// cursor's line and read-out go with the dialog's opening and stay gone.
+void TestMultiCurvePlotWindow::readOutLeavesForTheDialogOfADoubleClick()
+{
+    ReadOutWindow r;
+    QVERIFY(r.ready);
+    QWidget ecuList;
+    ecuList.setGeometry(QRect(r.w.frameGeometry().topRight() + QPoint(40, 0), QSize(300, 400)));
+    ecuList.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ecuList));
+    ReadOutProbe::moveTo(r.plot, 20500);
+    QTRY_COMPARE(ReadOutProbe::values(r.plot), QStringList{"120"});
+    QVERIFY(ReadOutProbe::cursorLineShown(r.plot));
+
+    QWidget *canvas = r.plot->canvas();
+    const QPoint at = canvas->mapTo(canvas->window(), QPoint(qRound(r.plot->canvasMap(QwtPlot::xBottom).transform(20500)),
+                                                             canvas->height() / 2));
+    bool answered = false;
+    bool goneWhileOpen = false;
+    std::function<void()> answer;
+    answer = [&]() {
+        auto *dialog = qobject_cast<MultiCurvePlotSettingsDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        QPushButton *cancel = dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Cancel);
+        QTest::mouseMove(cancel, cancel->rect().center());
+        goneWhileOpen = QTest::qWaitFor(
+            [&] { return ReadOutProbe::values(r.plot).isEmpty() && !ReadOutProbe::cursorLineShown(r.plot); }, 5000);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        answered = true;
+    };
+    QTimer::singleShot(0, answer);
+    QTest::mouseDClick(canvas->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY(answered);
+
+    ReadOutProbe::moveOnto(&ecuList);
+    QTRY_COMPARE(ReadOutProbe::values(r.plot), QStringList());
+    QVERIFY(r.feed(22000, 25000));
+    QTest::qWait(400);
+    QCOMPARE(ReadOutProbe::values(r.plot), QStringList());
+    QVERIFY(ReadOutProbe::boxPixels(r.plot) < 20);
+    QVERIFY(!ReadOutProbe::cursorLineShown(r.plot));
+    QVERIFY2(goneWhileOpen, "the read-out stayed while the dialog was open");
+}
+
+// A right click opens no menu here: the mouse stays on the canvas, and so
+// do the line and the read-out.
+void TestMultiCurvePlotWindow::readOutStaysThroughARightClick()
+{
+    ReadOutWindow r;
+    QVERIFY(r.ready);
+    ReadOutProbe::moveTo(r.plot, 20500);
+    QTRY_COMPARE(ReadOutProbe::values(r.plot), QStringList{"120"});
+    QWidget *canvas = r.plot->canvas();
+    QWindow *window = canvas->window()->windowHandle();
+    const QPoint at = canvas->mapTo(canvas->window(), QPoint(qRound(r.plot->canvasMap(QwtPlot::xBottom).transform(20500)),
+                                                             canvas->height() / 2));
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::qWait(400);
+    QCOMPARE(ReadOutProbe::values(r.plot), QStringList{"120"});
+    QVERIFY(ReadOutProbe::cursorLineShown(r.plot));
 }
 
 QTEST_MAIN(TestMultiCurvePlotWindow)
