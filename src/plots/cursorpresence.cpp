@@ -23,8 +23,14 @@ CursorPresence::CursorPresence(QwtPicker *picker)
         else
             m_timer.stop();
     });
-    if (m_widget)
+    if (m_widget) {
         m_widget->installEventFilter(this);
+        // Qt may still take the mouse for being on the widget when the
+        // cursor ended here: then no enter comes when it moves there again,
+        // only moves, and those only to a widget that tracks the mouse. The
+        // picker itself tracks it only while active.
+        m_widget->setMouseTracking(true);
+    }
 }
 
 bool CursorPresence::mouseIsOn(const QWidget *widget)

@@ -9,7 +9,8 @@
 // at once when a context menu is asked for on it, when it is hidden or its
 // window deactivated, and a few times a second otherwise. The picker's
 // cursor then ends just as it would on the widget's leave; the next move
-// onto the widget starts it again. GUI thread only.
+// on the widget starts it again (the widget tracks the mouse for that).
+// GUI thread only.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>

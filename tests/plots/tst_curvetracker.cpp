@@ -2,12 +2,16 @@
 #include "plottestjobs.h"
 #include "plotwidget.h"
 #include "readablecolour.h"
+#include "readoutprobe.h"
 #include "workdir.h"
 
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_textlabel.h>
 #include <qwt_series_data.h>
 
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 
 namespace {
@@ -48,6 +52,8 @@ private slots:
     void twoCurvesJoinedByBreak();
     void layOutKeepsEveryValueInside_data();
     void layOutKeepsEveryValueInside();
+    void readOutLeavesHoweverTheMouseLeft_data();
+    void readOutLeavesHoweverTheMouseLeft();
 };
 
 void TestCurveTracker::upperSampleIndex_data()
@@ -227,6 +233,63 @@ void TestCurveTracker::layOutKeepsEveryValueInside()
     // In the values' order, each column filled from the top.
     for (int i = 1; i < count; ++i)
         QVERIFY(layout.cells[i].left() > layout.cells[i - 1].left() || layout.cells[i].top() > layout.cells[i - 1].top());
+}
+
+void TestCurveTracker::readOutLeavesHoweverTheMouseLeft_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("another window raised over the plot") << "raised";
+    QTest::newRow("the plot's window minimised") << "minimised";
+    QTest::newRow("the mouse grabbed by another widget") << "grabbed";
+    QTest::newRow("a modal dialog") << "modal";
+}
+
+// A plot in the MDI area beside another window, the mouse resting on its
+// canvas: whatever takes the mouse from it, the line and the read-out go,
+// and come back when the mouse moves on the canvas again.
+void TestCurveTracker::readOutLeavesHoweverTheMouseLeft()
+{
+    QFETCH(QString, route);
+    WorkDir wd;
+    QMdiArea area;
+    area.resize(800, 600);
+    auto *other = new QWidget;
+    QMdiSubWindow *otherWindow = area.addSubWindow(other);
+    otherWindow->setGeometry(0, 0, 600, 450);
+    auto *plot = new PlotWidget(nullptr, false);
+    curveWith(*plot, "R", {{1000, 10}, {2000, 20}, {3000, 40}});
+    QMdiSubWindow *plotWindow = area.addSubWindow(plot);
+    plotWindow->setGeometry(0, 0, 600, 450);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    plot->replot();
+    ReadOutProbe::moveTo(plot, 1500);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"10"});
+    QVERIFY(ReadOutProbe::cursorLineShown(plot));
+
+    QDialog dialog(&area);
+    if (route == "raised") {
+        area.setActiveSubWindow(otherWindow);
+    } else if (route == "minimised") {
+        plotWindow->showMinimized();
+    } else if (route == "grabbed") {
+        other->grabMouse();
+    } else {
+        dialog.setModal(true);
+        dialog.setGeometry(QRect(plot->canvas()->mapToGlobal(QPoint(0, 0)), QSize(300, 200)));
+        dialog.show();
+    }
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList());
+    QVERIFY(!ReadOutProbe::cursorLineShown(plot));
+    if (route == "grabbed")
+        other->releaseMouse();
+    dialog.hide();
+    area.setActiveSubWindow(plotWindow);
+    plotWindow->showNormal();
+    plotWindow->setGeometry(0, 0, 600, 450);
+    QTRY_VERIFY(plot->canvas()->isVisible());
+    ReadOutProbe::moveTo(plot, 2500);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"20"});
 }
 
 QTEST_MAIN(TestCurveTracker)
