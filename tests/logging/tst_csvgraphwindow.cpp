@@ -636,8 +636,8 @@ void TestCsvGraphWindow::readOutLeavesWhenAMenuTakesTheMouse()
 
     QWidget *canvas = v.plot->canvas();
     QWindow *window = canvas->window()->windowHandle();
-    const QPoint at = canvas->mapTo(canvas->window(), QPoint(qRound(v.plot->canvasMap(QwtPlot::xBottom).transform(v.origin + 8500)),
-                                                             canvas->height() / 2));
+    const QPoint onCanvas(qRound(v.plot->canvasMap(QwtPlot::xBottom).transform(v.origin + 8500)), canvas->height() / 2);
+    const QPoint at = canvas->mapTo(canvas->window(), onCanvas);
     QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
     QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
     QTest::qWait(400);
@@ -653,7 +653,7 @@ void TestCsvGraphWindow::readOutLeavesWhenAMenuTakesTheMouse()
     QVERIFY(answer.opened && answer.found);
     ReadOutProbe::moveOnto(&ecuList);
     QTRY_COMPARE(ReadOutProbe::values(v.plot), QStringList());
-    // The plot moves beneath: a page on and back.
+    // The plot moves beneath: zoomed in and out again.
     v.g.onZoomIn();
     v.g.onZoomOut();
     QTest::qWait(400);

@@ -855,7 +855,8 @@ struct ReadOutWindow
     bool feed(qint64 from, qint64 to)
     {
         for (qint64 t = from; t <= to; t += 1000)
-            deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", everyFormat(100 + 10 * (t / 10000)), start + t));
+            deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", everyFormat(100 + 10 * (t / 10000)),
+                                               start + t));
         const CustomQwtCurveData *d = curve(w, "R_INT")->curveData();
         return QTest::qWaitFor(
             [&] { return d->lastDrawnIndex() == d->pointCount() && d->rawX(d->pointCount() - 1) == double(to); },
@@ -880,8 +881,8 @@ void TestMultiCurvePlotWindow::readOutLeavesForTheDialogOfADoubleClick()
     QVERIFY(ReadOutProbe::cursorLineShown(r.plot));
 
     QWidget *canvas = r.plot->canvas();
-    const QPoint at = canvas->mapTo(canvas->window(), QPoint(qRound(r.plot->canvasMap(QwtPlot::xBottom).transform(20500)),
-                                                             canvas->height() / 2));
+    const QPoint onCanvas(qRound(r.plot->canvasMap(QwtPlot::xBottom).transform(20500)), canvas->height() / 2);
+    const QPoint at = canvas->mapTo(canvas->window(), onCanvas);
     bool answered = false;
     bool goneWhileOpen = false;
     std::function<void()> answer;
@@ -922,8 +923,8 @@ void TestMultiCurvePlotWindow::readOutStaysThroughARightClick()
     QTRY_COMPARE(ReadOutProbe::values(r.plot), QStringList{"120"});
     QWidget *canvas = r.plot->canvas();
     QWindow *window = canvas->window()->windowHandle();
-    const QPoint at = canvas->mapTo(canvas->window(), QPoint(qRound(r.plot->canvasMap(QwtPlot::xBottom).transform(20500)),
-                                                             canvas->height() / 2));
+    const QPoint onCanvas(qRound(r.plot->canvasMap(QwtPlot::xBottom).transform(20500)), canvas->height() / 2);
+    const QPoint at = canvas->mapTo(canvas->window(), onCanvas);
     QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
     QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
     QTest::qWait(400);
