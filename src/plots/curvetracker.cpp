@@ -1,4 +1,5 @@
 #include "curvetracker.h"
+#include "cursorpresence.h"
 #include "customqwtcurve.h"
 #include "kelvolog.h"
 #include "readablecolour.h"
@@ -58,6 +59,8 @@ CurveTracker::CurveTracker(QWidget *canvas)
         if (!on)
             hideReadOut();
     });
+    // Also when the mouse left without the canvas hearing of it.
+    new CursorPresence(this);
     m_font = QFont(QStringLiteral("Courier New"));
     m_font.setBold(true);
     m_font.setPixelSize(FontPixels);
@@ -283,19 +286,6 @@ QString CurveTracker::curveInfoAt(const QwtPlotCurve *curve, const QPointF &pos)
         .arg(valueColour(curve).name(), valueText(y));
 }
 
-bool CurveTracker::valueAt(const QwtPlotCurve *curve, double x, double *y) const
-{
-    const QLineF line = curveLineAt(curve, x);
-    if (line.isNull())
-        return false;
-    // Two samples of one time stamp: the later one is the value now shown.
-    if (line.x2() == line.x1())
-        *y = line.y2();
-    else
-        *y = line.pointAt((x - line.x1()) / (line.x2() - line.x1())).y();
-    return true;
-}
-
 namespace {
 // The recorded values of a curve, without the y factor of the plot.
 class RawSeries : public QwtSeriesData<QPointF>
@@ -319,6 +309,18 @@ private:
 };
 } // namespace
 
+bool CurveTracker::valueAt(const QwtPlotCurve *curve, double x, double *y) const
+{
+    if (!curve || !curve->data())
+        return false;
+    const RawSeries series(curve);
+    const int i = sampleInForce(series, x);
+    if (i < 0)
+        return false;
+    *y = series.sample(size_t(i)).y();
+    return true;
+}
+
 QLineF CurveTracker::curveLineAt(const QwtPlotCurve *curve, double x) const
 {
     if (!curve || !curve->data())
@@ -340,6 +342,17 @@ QLineF CurveTracker::curveLineAt(const QwtPlotCurve *curve, double x) const
     if (i < 1)
         return QLineF();
     return QLineF(series.sample(size_t(i - 1)), series.sample(size_t(i)));
+}
+
+int CurveTracker::sampleInForce(const QwtSeriesData<QPointF> &series, double x)
+{
+    const int n = int(series.size());
+    if (n <= 0 || !(x >= series.sample(0).x()) || !(x <= series.sample(size_t(n - 1)).x()))
+        return -1;
+    // The last of the samples at or before x: of two with one time stamp
+    // the later, which replaced the earlier.
+    const int upper = upperSampleIndex(series, x);
+    return upper == -1 ? n - 1 : upper - 1;
 }
 
 int CurveTracker::upperSampleIndex(const QwtSeriesData<QPointF> &series, double x)

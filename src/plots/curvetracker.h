@@ -1,8 +1,14 @@
 #pragma once
 // The read-out cursor of the time plots: while the mouse is on a plot's
 // canvas a vertical line follows it, and a box at the top left of the
-// canvas shows the value of every visible curve at the cursor's time, in
-// the curve's colour. The box leaves with the cursor.
+// canvas shows the reading of every visible curve at the cursor's time, in
+// the curve's colour. The reading is the one in force then, the curve's
+// last sample at or before that time, as a log's rows and its playback
+// give it: never a point on the line between two samples, which no source
+// gave. Before a curve's first sample and after its last the curve has
+// none; a result that came without a number is no sample and leaves the
+// one before it in force, as an empty cell of a log does. The box and the
+// line leave with the cursor, however it left (CursorPresence).
 //
 // The cursor is kept as a place on the canvas, not as a time: when the plot
 // moves beneath a still cursor (a page turn, a zoom, a scroll) or new points
@@ -55,12 +61,17 @@ public:
     // The read-out at pos as one text: each value in its colour, one per line.
     QwtText trackerTextF(const QPointF &pos) const override;
 
-    // The segment around x of the curve's recorded values, or a null line.
+    // The segment of the curve's line around x, or a null line (the
+    // read-out shows the sample in force there, not a point on it).
     QLineF curveLineAt(const QwtPlotCurve *curve, double x) const;
+    // The reading in force at x, as the read-out shows it (empty: none).
     QString curveInfoAt(const QwtPlotCurve *curve, const QPointF &pos) const;
     // Smallest index whose x is greater than x; -1 for an empty series or
     // when no sample lies beyond x. The x values must be in order.
     static int upperSampleIndex(const QwtSeriesData<QPointF> &series, double x);
+    // The index of the sample in force at x: the last at or before it; -1
+    // before the first sample, after the last and for an empty series.
+    static int sampleInForce(const QwtSeriesData<QPointF> &series, double x);
     // The read-out box's own background, whatever the theme.
     static QColor readOutBackground();
 
@@ -117,7 +128,7 @@ private:
         QString text;
         QColor colour;
     };
-    // The visible curves' values at time x, in the plot's item order.
+    // The visible curves' readings in force at time x, in the plot's item order.
     QVector<Reading> readingsAt(double x) const;
     bool valueAt(const QwtPlotCurve *curve, double x, double *y) const;
     static QString valueText(double y);

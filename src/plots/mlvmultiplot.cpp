@@ -2,6 +2,7 @@
 #include "ui_mlvmultiplot.h"
 
 #include "curvetracker.h"
+#include "cursorpresence.h"
 #include "customqwtcurve.h"
 #include "kelvolog.h"
 #include "plottheme.h"
@@ -73,13 +74,14 @@ MLVMultiPlot::MLVMultiPlot(QWidget *parent)
     m_upperTracker = quietTracker(m_upper);
     m_lowerTracker = quietTracker(m_lower);
     connect(m_picker, qOverload<const QPoint &>(&QwtPicker::moved), this, &MLVMultiPlot::onMoved);
-    // The read-outs leave with the cursor.
+    // The read-outs leave with the cursor, however it left the form.
     connect(m_picker, &QwtPicker::activated, this, [this](bool on) {
         if (on)
             return;
         m_upperTracker->hideReadOut();
         m_lowerTracker->hideReadOut();
     });
+    new CursorPresence(m_picker);
     // A move without a button reaches the form only through widgets that
     // track the mouse: the one under the cursor and each on its way up.
     setMouseTracking(true);

@@ -1,6 +1,8 @@
 // CSVGraphWindow: the whole-log read gives the curves that rows fed one by
 // one as jobs give; hostile logs give a message over the plot and never a
 // crash; legend, tool bar and scroll bar.
+#include "aemreadings.h"
+#include "contextmenudriver.h"
 #include "csvgraphwindow.h"
 #include "csvjobparser.h"
 #include "csvlogwriter.h"
@@ -11,6 +13,7 @@
 #include "loggerfixture.h"
 #include "playbackfixture.h"
 #include "plotwidget.h"
+#include "readoutprobe.h"
 #include "workdir.h"
 
 #include <qwt_legend.h>
@@ -19,6 +22,7 @@
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_div.h>
 
+#include <QMenu>
 #include <QScrollBar>
 #include <QThread>
 #include <QToolBar>
@@ -125,6 +129,9 @@ private slots:
     void twoEcusColumnsOfOneNameInTheLegend();
     void alikeColumnsOfOneJobApart_data();
     void alikeColumnsOfOneJobApart();
+    void readOutShowsAReadingTheLogHolds_data();
+    void readOutShowsAReadingTheLogHolds();
+    void readOutLeavesWhenAMenuTakesTheMouse();
 };
 
 void TestCsvGraphWindow::wholeLogReadEqualsRowsFedAsJobs_data()
@@ -541,6 +548,119 @@ void TestCsvGraphWindow::alikeColumnsOfOneJobApart()
         setWrittenAt(file, t0());
     }
     QCOMPARE(legendsReadBothWays(file), (QList<QStringList>{expected, expected}));
+}
+
+namespace {
+// A log of the AEM's readings as the Data Logger writes it, shown whole in
+// a Log Viewer on its first page; the time on the plot of the readings'
+// time origin.
+struct AemLogViewer
+{
+    CSVGraphWindow g;
+    PlotWidget *plot = nullptr;
+    double origin = 0.0;
+    bool ready = false;
+    explicit AemLogViewer(const WorkDir &wd)
+    {
+        CsvLogOptions o;
+        o.dir = wd.path();
+        o.fill = false;
+        CsvLogWriter log(o, t0());
+        log.addColumn("", AemReadings::JobName, AemReadings::ResultName, "Air/fuel ratio");
+        log.start();
+        for (const AemReadings::Reading &r : AemReadings::readings())
+            log.write(AemReadings::job(r.value, t0() + r.time));
+        const QString file = log.stop();
+        g.resize(900, 600);
+        if (!g.load(file) || g.plot()->curveMap().size() != 1)
+            return;
+        g.setScrollPosition(0);
+        g.show();
+        if (!QTest::qWaitForWindowExposed(&g))
+            return;
+        // The legend is set up 200 ms after the load, and takes its room.
+        QTest::qWait(400);
+        plot = g.plot();
+        // The first reading, 2 s after the time origin.
+        origin = plot->curveMap().first()->curveData()->rawX(0) - 2000.0;
+        ready = true;
+    }
+};
+} // namespace
+
+void TestCsvGraphWindow::readOutShowsAReadingTheLogHolds_data()
+{
+    AemReadings::addCases();
+}
+
+// The cursor between two rows of the log shows a value the log holds, the
+// one in force at the cursor's time as PlayBack would give it, never a
+// point on the line between the two.
+void TestCsvGraphWindow::readOutShowsAReadingTheLogHolds()
+{
+    QFETCH(qint64, cursor);
+    QFETCH(QString, shown);
+    WorkDir wd;
+    AemLogViewer v(wd);
+    QVERIFY(v.ready);
+    const CustomQwtCurveData *d = v.plot->curveMap().first()->curveData();
+    QCOMPARE(d->rawX(d->pointCount() - 1) - v.origin, 9000.0);
+    QVERIFY(v.plot->axisScaleDiv(QwtPlot::xBottom).lowerBound() <= v.origin + 1000);
+    QVERIFY(v.plot->axisScaleDiv(QwtPlot::xBottom).upperBound() >= v.origin + 10000);
+    ReadOutProbe::moveTo(v.plot, v.origin + double(cursor));
+    if (shown.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(ReadOutProbe::values(v.plot), QStringList());
+    } else {
+        QTRY_COMPARE(ReadOutProbe::values(v.plot), QStringList{shown});
+    }
+}
+
+// A menu opened from the keyboard while the mouse rests on the plot, as the
+// main window's menus open; the mouse goes onto it and on to another
+// window. The Log Viewer hears of no leave, yet the cursor's line and
+// read-out go with the menu's opening and stay gone; a right click, which
+// zooms out here and opens no menu, leaves them with the mouse.
+void TestCsvGraphWindow::readOutLeavesWhenAMenuTakesTheMouse()
+{
+    WorkDir wd;
+    AemLogViewer v(wd);
+    QVERIFY(v.ready);
+    QWidget ecuList;
+    ecuList.setGeometry(QRect(v.g.frameGeometry().topRight() + QPoint(40, 0), QSize(300, 400)));
+    ecuList.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ecuList));
+    ReadOutProbe::moveTo(v.plot, v.origin + 8500);
+    QTRY_COMPARE(ReadOutProbe::values(v.plot), QStringList{"14.7"});
+    QVERIFY(ReadOutProbe::cursorLineShown(v.plot));
+
+    QWidget *canvas = v.plot->canvas();
+    QWindow *window = canvas->window()->windowHandle();
+    const QPoint onCanvas(qRound(v.plot->canvasMap(QwtPlot::xBottom).transform(v.origin + 8500)), canvas->height() / 2);
+    const QPoint at = canvas->mapTo(canvas->window(), onCanvas);
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::qWait(400);
+    QVERIFY(!ReadOutProbe::values(v.plot).isEmpty());
+    QVERIFY(ReadOutProbe::cursorLineShown(v.plot));
+
+    QMenu menu;
+    menu.addAction("Log Viewer");
+    menu.addAction("Exit");
+    const ContextMenuDriver::Answer answer = ContextMenuDriver::answerMenu(
+        [&] { menu.exec(ecuList.mapToGlobal(QPoint(10, 10))); }, "Log Viewer", false,
+        [&] { return ReadOutProbe::values(v.plot).isEmpty() && !ReadOutProbe::cursorLineShown(v.plot); });
+    QVERIFY(answer.opened && answer.found);
+    ReadOutProbe::moveOnto(&ecuList);
+    QTRY_COMPARE(ReadOutProbe::values(v.plot), QStringList());
+    // The plot moves beneath: zoomed in and out again.
+    v.g.onZoomIn();
+    v.g.onZoomOut();
+    QTest::qWait(400);
+    QCOMPARE(ReadOutProbe::values(v.plot), QStringList());
+    QVERIFY(ReadOutProbe::boxPixels(v.plot) < 20);
+    QVERIFY(!ReadOutProbe::cursorLineShown(v.plot));
+    QVERIFY2(answer.heldOpen, "the read-out stayed while the menu was open");
 }
 
 KELVO_GUI_TEST_MAIN(TestCsvGraphWindow)

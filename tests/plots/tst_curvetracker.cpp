@@ -2,12 +2,16 @@
 #include "plottestjobs.h"
 #include "plotwidget.h"
 #include "readablecolour.h"
+#include "readoutprobe.h"
 #include "workdir.h"
 
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_textlabel.h>
 #include <qwt_series_data.h>
 
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 
 namespace {
@@ -48,6 +52,8 @@ private slots:
     void twoCurvesJoinedByBreak();
     void layOutKeepsEveryValueInside_data();
     void layOutKeepsEveryValueInside();
+    void readOutLeavesHoweverTheMouseLeft_data();
+    void readOutLeavesHoweverTheMouseLeft();
 };
 
 void TestCurveTracker::upperSampleIndex_data()
@@ -84,17 +90,27 @@ void TestCurveTracker::readOut_data()
     QTest::addColumn<QVector<QPointF>>("points");
     QTest::addColumn<double>("x");
     QTest::addColumn<QString>("value");
+    // The reading in force at the cursor's time: the last sample at or
+    // before it, never a point on the line between two.
     const QVector<QPointF> line{{1000, 10}, {2000, 20}, {3000, 40}};
-    QTest::newRow("interpolated") << line << 1500.0 << "15";
-    QTest::newRow("second segment") << line << 2500.0 << "30";
+    QTest::newRow("between two samples") << line << 1500.0 << "10";
+    QTest::newRow("close before the next sample") << line << 1999.0 << "10";
+    QTest::newRow("second segment") << line << 2500.0 << "20";
+    QTest::newRow("on the first point") << line << 1000.0 << "10";
+    QTest::newRow("on a middle point") << line << 2000.0 << "20";
     QTest::newRow("on last point") << line << 3000.0 << "40";
-    QTest::newRow("left of second point") << line << 500.0 << "";
+    QTest::newRow("before the first point") << line << 500.0 << "";
     QTest::newRow("beyond the curve") << line << 3500.0 << "";
-    QTest::newRow("one point") << QVector<QPointF>{{1000, 10}} << 1000.0 << "";
-    QTest::newRow("all zero") << QVector<QPointF>{{1000, 0}, {2000, 0}} << 1500.0 << "";
+    QTest::newRow("one point, on it") << QVector<QPointF>{{1000, 10}} << 1000.0 << "10";
+    QTest::newRow("one point, past it") << QVector<QPointF>{{1000, 10}} << 1500.0 << "";
+    QTest::newRow("all zero") << QVector<QPointF>{{1000, 0}, {2000, 0}} << 1500.0 << "0";
+    QTest::newRow("all alike") << QVector<QPointF>{{1000, 419}, {2000, 419}, {3000, 420}} << 2500.0 << "419";
+    QTest::newRow("negative") << QVector<QPointF>{{1000, -3.5}, {2000, -1.5}} << 1500.0 << "-3.5";
     QTest::newRow("equal stamps at the end") << QVector<QPointF>{{1000, 10}, {2000, 20}, {2000, 25}} << 2000.0 << "25";
     QTest::newRow("equal stamps inside")
         << QVector<QPointF>{{1000, 10}, {2000, 20}, {2000, 25}, {3000, 35}} << 2000.0 << "25";
+    QTest::newRow("past equal stamps")
+        << QVector<QPointF>{{1000, 10}, {2000, 20}, {2000, 25}, {3000, 35}} << 2500.0 << "25";
     // Every digit before the point of a large value, and one after it;
     // six significant digits for the rest.
     QTest::newRow("whole number of 8 digits")
@@ -102,7 +118,7 @@ void TestCurveTracker::readOut_data()
     QTest::newRow("negative whole number")
         << QVector<QPointF>{{1000, -16777217}, {2000, -16777217}} << 1500.0 << "-16777217";
     QTest::newRow("between two large values")
-        << QVector<QPointF>{{1000, 16777216}, {2000, 16777218}} << 1500.0 << "16777217";
+        << QVector<QPointF>{{1000, 16777216}, {2000, 16777218}} << 1500.0 << "16777216";
     QTest::newRow("6 digits and a fraction")
         << QVector<QPointF>{{1000, 123456.7}, {2000, 123456.7}} << 1500.0 << "123456.7";
     QTest::newRow("17 digits") << QVector<QPointF>{{1000, 12345678901234567.0}, {2000, 12345678901234567.0}}
@@ -138,7 +154,7 @@ void TestCurveTracker::readOutIgnoresFactor()
     PlotWidget plot(nullptr, false);
     CustomQwtCurve *curve = curveWith(plot, "R", {{1000, 10}, {2000, 20}});
     curve->curveData()->setFactorY(5);
-    QVERIFY(plot.tracker()->curveInfoAt(curve, QPointF(1500, 0)).endsWith(">15"));
+    QVERIFY(plot.tracker()->curveInfoAt(curve, QPointF(1500, 0)).endsWith(">10"));
 }
 
 void TestCurveTracker::twoCurvesJoinedByBreak()
@@ -150,9 +166,9 @@ void TestCurveTracker::twoCurvesJoinedByBreak()
     curveWith(plot, "C", {{1000, 7}});
     const QwtText text = plot.tracker()->trackerTextF(QPointF(1500, 0));
     QCOMPARE(text.text(), QStringLiteral("<span style=font-weight:bold;color:%1;font-size:16px;"
-                                         "font-family:Courier New>2<br>"
+                                         "font-family:Courier New>1<br>"
                                          "<span style=font-weight:bold;color:%2;font-size:16px;"
-                                         "font-family:Courier New>200")
+                                         "font-family:Courier New>100")
                               .arg(readOutColour(Qt::red), readOutColour(Qt::green)));
     QCOMPARE(text.backgroundBrush().color(), QColor("#EEEEEE"));
     // Each value in a shade of its curve's colour that reads on the box.
@@ -217,6 +233,63 @@ void TestCurveTracker::layOutKeepsEveryValueInside()
     // In the values' order, each column filled from the top.
     for (int i = 1; i < count; ++i)
         QVERIFY(layout.cells[i].left() > layout.cells[i - 1].left() || layout.cells[i].top() > layout.cells[i - 1].top());
+}
+
+void TestCurveTracker::readOutLeavesHoweverTheMouseLeft_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("another window raised over the plot") << "raised";
+    QTest::newRow("the plot's window minimised") << "minimised";
+    QTest::newRow("the mouse grabbed by another widget") << "grabbed";
+    QTest::newRow("a modal dialog") << "modal";
+}
+
+// A plot in the MDI area beside another window, the mouse resting on its
+// canvas: whatever takes the mouse from it, the line and the read-out go,
+// and come back when the mouse moves on the canvas again.
+void TestCurveTracker::readOutLeavesHoweverTheMouseLeft()
+{
+    QFETCH(QString, route);
+    WorkDir wd;
+    QMdiArea area;
+    area.resize(800, 600);
+    auto *other = new QWidget;
+    QMdiSubWindow *otherWindow = area.addSubWindow(other);
+    otherWindow->setGeometry(0, 0, 600, 450);
+    auto *plot = new PlotWidget(nullptr, false);
+    curveWith(*plot, "R", {{1000, 10}, {2000, 20}, {3000, 40}});
+    QMdiSubWindow *plotWindow = area.addSubWindow(plot);
+    plotWindow->setGeometry(0, 0, 600, 450);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    plot->replot();
+    ReadOutProbe::moveTo(plot, 1500);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"10"});
+    QVERIFY(ReadOutProbe::cursorLineShown(plot));
+
+    QDialog dialog(&area);
+    if (route == "raised") {
+        area.setActiveSubWindow(otherWindow);
+    } else if (route == "minimised") {
+        plotWindow->showMinimized();
+    } else if (route == "grabbed") {
+        other->grabMouse();
+    } else {
+        dialog.setModal(true);
+        dialog.setGeometry(QRect(plot->canvas()->mapToGlobal(QPoint(0, 0)), QSize(300, 200)));
+        dialog.show();
+    }
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList());
+    QVERIFY(!ReadOutProbe::cursorLineShown(plot));
+    if (route == "grabbed")
+        other->releaseMouse();
+    dialog.hide();
+    area.setActiveSubWindow(plotWindow);
+    plotWindow->showNormal();
+    plotWindow->setGeometry(0, 0, 600, 450);
+    QTRY_VERIFY(plot->canvas()->isVisible());
+    ReadOutProbe::moveTo(plot, 2500);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"20"});
 }
 
 QTEST_MAIN(TestCurveTracker)

@@ -1,6 +1,7 @@
 // The shared-cursor sample plot: one cursor position read out on both
 // plots at once with every move, gone from both when the mouse leaves, and
 // torn down cleanly although the lower curves read the upper curves' points.
+#include "contextmenudriver.h"
 #include "curvetracker.h"
 #include "customqwtcurve.h"
 #include "curvepicker2.h"
@@ -12,7 +13,9 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_scale_map.h>
 
+#include <QMenu>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -46,11 +49,12 @@ QString value(const char *text, const char *colour)
     return QString(text) + " " + shade(colour);
 }
 
-// Curve 1 (and 3) at the time a form point maps to, as the read-out writes it.
+// Curve 1 (and 3) at the time a form point maps to, as the read-out writes
+// it: the point in force then, one of (1, 2), (2, 3), (3, 4) and (4, 5).
 QString firstCurveAt(MLVMultiPlot &w, const QPoint &p, const char *colour)
 {
     const double x = w.toPlotPosition(p).x();
-    return value(qPrintable(QString("%1").arg(x + 1, 0, 'g')), colour);
+    return value(qPrintable(QString("%1").arg(std::floor(x) + 1, 0, 'g')), colour);
 }
 
 } // namespace
@@ -66,6 +70,7 @@ private slots:
     void nothingLeftOfTheFirstPoint();
     void everyMoveShowsAtOnce();
     void readOutsLeaveWithTheCursor();
+    void readOutsLeaveWhenAMenuTakesTheMouse();
     void pickerMovesReachBothPlots();
     void mouseOverAPlotMovesTheCursor();
     void openMoveClose();
@@ -125,10 +130,11 @@ void TestMLVMultiPlot::readOutOfBothPlots()
     MLVMultiPlot w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The points in force at 2.5: (2, 3) and (1, 0), not the lines' 3.5 and 1.
     w.upperTracker()->onSelected(QPointF(2.5, 3));
-    QCOMPARE(readOut(w.upperTracker()), QStringList({value("3.5", "#ff0000"), value("1", "#ffff00")}));
+    QCOMPARE(readOut(w.upperTracker()), QStringList({value("3", "#ff0000"), value("0", "#ffff00")}));
     w.lowerTracker()->onSelected(QPointF(2.5, 3));
-    QCOMPARE(readOut(w.lowerTracker()), QStringList({value("3.5", "#000000"), value("1", "#000000")}));
+    QCOMPARE(readOut(w.lowerTracker()), QStringList({value("3", "#000000"), value("0", "#000000")}));
 }
 
 void TestMLVMultiPlot::nothingLeftOfTheFirstPoint()
@@ -144,7 +150,7 @@ void TestMLVMultiPlot::nothingLeftOfTheFirstPoint()
     QVERIFY(readOut(w.lowerTracker()).isEmpty());
     // Right of curve 1's last point only curve 2 is read out.
     w.upperTracker()->onSelected(QPointF(4.5, 3));
-    QCOMPARE(readOut(w.upperTracker()), QStringList{value("4.5", "#ffff00")});
+    QCOMPARE(readOut(w.upperTracker()), QStringList{value("2", "#ffff00")});
 }
 
 // Two moves in quick succession: each read-out shows the second place at
@@ -188,6 +194,49 @@ void TestMLVMultiPlot::readOutsLeaveWithTheCursor()
     QTRY_VERIFY(!readOut(w.upperTracker()).isEmpty() && !readOut(w.lowerTracker()).isEmpty());
     QTest::mouseMove(&w, QPoint(-50, -50));
     QTRY_VERIFY(readOut(w.upperTracker()).isEmpty() && readOut(w.lowerTracker()).isEmpty());
+}
+
+// A menu opened from the keyboard while the mouse rests on the form (as the
+// main window's menus open): the mouse goes onto it and on to another
+// window. The line and both read-outs go with the menu's opening, although
+// the form never heard the mouse leave, and stay gone.
+void TestMLVMultiPlot::readOutsLeaveWhenAMenuTakesTheMouse()
+{
+    MLVMultiPlot w;
+    w.move(0, 0);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget other;
+    other.setGeometry(QRect(w.frameGeometry().bottomLeft() + QPoint(0, 40), QSize(300, 200)));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QWidget *canvas = w.upperPlot()->canvas();
+    const QPoint at = canvas->mapFrom(&w, formPoint(w, 2.5, 3));
+    QTest::mouseMove(canvas, at + QPoint(1, 0));
+    QTest::mouseMove(canvas, at);
+    QTRY_VERIFY(!readOut(w.upperTracker()).isEmpty() && !readOut(w.lowerTracker()).isEmpty());
+    auto lineShown = [&w] {
+        for (QWidget *overlay : w.findChildren<QWidget *>("PickerRubberBand"))
+            if (overlay->isVisible())
+                return true;
+        return false;
+    };
+    QVERIFY(lineShown());
+
+    QMenu menu;
+    menu.addAction("Open CSV");
+    menu.addAction("Exit");
+    const ContextMenuDriver::Answer answer = ContextMenuDriver::answerMenu(
+        [&] { menu.exec(other.mapToGlobal(QPoint(10, 10))); }, "Open CSV", false, [&] {
+            return readOut(w.upperTracker()).isEmpty() && readOut(w.lowerTracker()).isEmpty() && !lineShown();
+        });
+    QVERIFY(answer.opened && answer.found);
+    QTest::mouseMove(&other, other.rect().center());
+    QTRY_VERIFY(readOut(w.upperTracker()).isEmpty() && readOut(w.lowerTracker()).isEmpty());
+    QTest::qWait(400);
+    QVERIFY(readOut(w.upperTracker()).isEmpty() && readOut(w.lowerTracker()).isEmpty());
+    QVERIFY(!lineShown());
+    QVERIFY2(answer.heldOpen, "the read-outs stayed while the menu was open");
 }
 
 void TestMLVMultiPlot::mouseOverAPlotMovesTheCursor()

@@ -1,6 +1,7 @@
 // The multi-curve plot fed as the program feeds it: jobs queued in the real
 // queue, finished jobs through the job receiver's thread, the result choice
 // made in the settings dialog while it runs modally.
+#include "aemreadings.h"
 #include "customqwtcurve.h"
 #include "customqwtcurvedata.h"
 #include "extsourcejob.h"
@@ -175,6 +176,10 @@ private slots:
     void legendFollowsCurvesAfterDelete();
     void closingWhileFed();
     void readOutShowsTheValuesUnderTheCursor();
+    void readOutShowsAReadingTheSourceGave_data();
+    void readOutShowsAReadingTheSourceGave();
+    void readOutLeavesForTheDialogOfADoubleClick();
+    void readOutStaysThroughARightClick();
 
 private:
     std::unique_ptr<WorkDir> wd;
@@ -788,6 +793,143 @@ void TestMultiCurvePlotWindow::readOutShowsTheValuesUnderTheCursor()
     ReadOutProbe::moveOnto(w.findChild<QScrollBar *>("horizontalScrollBar"));
     QTRY_COMPARE(ReadOutProbe::values(plot), QStringList());
     QTRY_VERIFY(ReadOutProbe::boxPixels(plot) < 20);
+}
+
+void TestMultiCurvePlotWindow::readOutShowsAReadingTheSourceGave_data()
+{
+    AemReadings::addCases();
+}
+
+// The AEM's readings handed over from its plot window: the cursor between
+// two of them shows one the source gave, the one in force at its time.
+void TestMultiCurvePlotWindow::readOutShowsAReadingTheSourceGave()
+{
+    QFETCH(qint64, cursor);
+    QFETCH(QString, shown);
+    MultiCurvePlotWindow w;
+    PlotWindowFeed::connect(&w);
+    w.resize(800, 400);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    CJobResultPair pair;
+    pair.job = AemReadings::sourceJob();
+    pair.resultName = AemReadings::ResultName;
+    pair.resultDisplayName = "Air/fuel ratio";
+    w.addCurves({pair});
+    PlotWidget *plot = w.plotWidget();
+    const qint64 start = plot->data()->startTime();
+    for (const AemReadings::Reading &r : AemReadings::readings())
+        deliver(w, AemReadings::job(r.value, start + r.time));
+    QTRY_VERIFY_WITH_TIMEOUT(points(w, AemReadings::ResultName) > 0
+                                 && curve(w, AemReadings::ResultName)->curveData()->rawX(
+                                        points(w, AemReadings::ResultName) - 1)
+                                     == 9000.0,
+                             5000);
+    QCOMPARE(curve(w, AemReadings::ResultName)->curveData()->rawX(0), 2000.0);
+
+    ReadOutProbe::moveTo(plot, double(cursor));
+    if (shown.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(ReadOutProbe::values(plot), QStringList());
+    } else {
+        QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{shown});
+    }
+}
+
+namespace {
+// A shown window plotting R_INT of the DME, its values drawn from 10 s to 21 s;
+// feed(from, to) adds one a second: 110 from 10 s on, 120 from 20 s on.
+struct ReadOutWindow
+{
+    MultiCurvePlotWindow w;
+    PlotWidget *plot = nullptr;
+    qint64 start = 0;
+    bool ready = false;
+    ReadOutWindow()
+    {
+        plotDmeResults(w, {"R_INT"});
+        plot = w.plotWidget();
+        start = plot->data()->startTime();
+        ready = feed(10000, 21000);
+    }
+    bool feed(qint64 from, qint64 to)
+    {
+        for (qint64 t = from; t <= to; t += 1000)
+            deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", everyFormat(100 + 10 * (t / 10000)),
+                                               start + t));
+        const CustomQwtCurveData *d = curve(w, "R_INT")->curveData();
+        return QTest::qWaitFor(
+            [&] { return d->lastDrawnIndex() == d->pointCount() && d->rawX(d->pointCount() - 1) == double(to); },
+            5000);
+    }
+};
+} // namespace
+
+// A double click on the plot opens the preferences, a modal dialog, under
+// the mouse; the mouse answers it and goes on to another window. The
+// cursor's line and read-out go with the dialog's opening and stay gone.
+void TestMultiCurvePlotWindow::readOutLeavesForTheDialogOfADoubleClick()
+{
+    ReadOutWindow r;
+    QVERIFY(r.ready);
+    QWidget ecuList;
+    ecuList.setGeometry(QRect(r.w.frameGeometry().topRight() + QPoint(40, 0), QSize(300, 400)));
+    ecuList.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ecuList));
+    ReadOutProbe::moveTo(r.plot, 20500);
+    QTRY_COMPARE(ReadOutProbe::values(r.plot), QStringList{"120"});
+    QVERIFY(ReadOutProbe::cursorLineShown(r.plot));
+
+    QWidget *canvas = r.plot->canvas();
+    const QPoint onCanvas(qRound(r.plot->canvasMap(QwtPlot::xBottom).transform(20500)), canvas->height() / 2);
+    const QPoint at = canvas->mapTo(canvas->window(), onCanvas);
+    bool answered = false;
+    bool goneWhileOpen = false;
+    std::function<void()> answer;
+    answer = [&]() {
+        auto *dialog = qobject_cast<MultiCurvePlotSettingsDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        QPushButton *cancel = dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Cancel);
+        QTest::mouseMove(cancel, cancel->rect().center());
+        goneWhileOpen = QTest::qWaitFor(
+            [&] { return ReadOutProbe::values(r.plot).isEmpty() && !ReadOutProbe::cursorLineShown(r.plot); }, 5000);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        answered = true;
+    };
+    QTimer::singleShot(0, answer);
+    QTest::mouseDClick(canvas->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY(answered);
+
+    ReadOutProbe::moveOnto(&ecuList);
+    QTRY_COMPARE(ReadOutProbe::values(r.plot), QStringList());
+    QVERIFY(r.feed(22000, 25000));
+    QTest::qWait(400);
+    QCOMPARE(ReadOutProbe::values(r.plot), QStringList());
+    QVERIFY(ReadOutProbe::boxPixels(r.plot) < 20);
+    QVERIFY(!ReadOutProbe::cursorLineShown(r.plot));
+    QVERIFY2(goneWhileOpen, "the read-out stayed while the dialog was open");
+}
+
+// A right click opens no menu here: the mouse stays on the canvas, and so
+// do the line and the read-out.
+void TestMultiCurvePlotWindow::readOutStaysThroughARightClick()
+{
+    ReadOutWindow r;
+    QVERIFY(r.ready);
+    ReadOutProbe::moveTo(r.plot, 20500);
+    QTRY_COMPARE(ReadOutProbe::values(r.plot), QStringList{"120"});
+    QWidget *canvas = r.plot->canvas();
+    QWindow *window = canvas->window()->windowHandle();
+    const QPoint onCanvas(qRound(r.plot->canvasMap(QwtPlot::xBottom).transform(20500)), canvas->height() / 2);
+    const QPoint at = canvas->mapTo(canvas->window(), onCanvas);
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::qWait(400);
+    QCOMPARE(ReadOutProbe::values(r.plot), QStringList{"120"});
+    QVERIFY(ReadOutProbe::cursorLineShown(r.plot));
 }
 
 QTEST_MAIN(TestMultiCurvePlotWindow)

@@ -1,3 +1,5 @@
+#include "aemreadings.h"
+#include "contextmenudriver.h"
 #include "crunner.h"
 #include "customqwtcurve.h"
 #include "customqwtcurvedata.h"
@@ -153,6 +155,10 @@ private slots:
     void resultsWithoutNumberGiveNoPoint();
     void fourteenPoint7RawDataGivesNoPoint();
     void readOutShowsTheValuesUnderTheCursor();
+    void readOutShowsAReadingTheSourceGave_data();
+    void readOutShowsAReadingTheSourceGave();
+    void readOutLeavesWithTheContextMenu_data();
+    void readOutLeavesWithTheContextMenu();
 
 private:
     std::unique_ptr<WorkDir> wd;
@@ -1361,6 +1367,127 @@ void TestPlotWindow::readOutShowsTheValuesUnderTheCursor()
     // Back on it, at 33.5 s.
     ReadOutProbe::moveTo(plot, 33500);
     QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"3800"});
+}
+
+void TestPlotWindow::readOutShowsAReadingTheSourceGave_data()
+{
+    AemReadings::addCases();
+}
+
+// The AEM's plot window fed with its readings: the cursor between two of
+// them shows one the source gave, the one in force at the cursor's time.
+void TestPlotWindow::readOutShowsAReadingTheSourceGave()
+{
+    QFETCH(qint64, cursor);
+    QFETCH(QString, shown);
+    KelvoSettings::open()->setValue("graph/FPS", "realtime");
+    PlotWindow w(AemReadings::sourceJob());
+    PlotWindowFeed::connect(&w);
+    w.resize(900, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The result's row comes with a first reading; the plot's time starts
+    // when it is ticked.
+    deliver(w, AemReadings::job(14.7, QDateTime::currentMSecsSinceEpoch()));
+    tick(w, AemReadings::ResultName);
+    PlotWidget *plot = w.plotWidgets().value(AemReadings::ResultName)->plotWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(!plot->isResizing(), 2000);
+    const qint64 start = w.startTime();
+    for (const AemReadings::Reading &r : AemReadings::readings())
+        deliver(w, AemReadings::job(r.value, start + r.time));
+    CustomQwtCurveData *data = plot->curveAt(0)->curveData();
+    QTRY_VERIFY_WITH_TIMEOUT(data->pointCount() > 0 && data->rawX(data->pointCount() - 1) == 9000.0, 5000);
+    QCOMPARE(data->rawX(0), 2000.0);
+    QTest::qWait(1000); // the table is fitted to the values, the plot takes its size
+    QTRY_VERIFY_WITH_TIMEOUT(!plot->isResizing(), 2000);
+
+    ReadOutProbe::moveTo(plot, double(cursor));
+    if (shown.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(ReadOutProbe::values(plot), QStringList());
+    } else {
+        QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{shown});
+    }
+}
+
+void TestPlotWindow::readOutLeavesWithTheContextMenu_data()
+{
+    QTest::addColumn<bool>("pick");
+    QTest::newRow("Screenshot picked") << true;
+    QTest::newRow("menu closed with Escape") << false;
+}
+
+// A right click on the canvas near its lower edge opens the window's menu
+// over the canvas's edge; answered there, the mouse goes on to another
+// window. The cursor's line and read-out go with the menu's opening and
+// stay gone while the plot moves on beneath, as if the mouse had left the
+// canvas on its own; back on the canvas, they come again.
+void TestPlotWindow::readOutLeavesWithTheContextMenu()
+{
+    QFETCH(bool, pick);
+    auto w = makeWindow(); // realtime
+    w->resize(900, 500);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QWidget ecuList;
+    ecuList.setWindowTitle("ECU List");
+    ecuList.setGeometry(QRect(w->frameGeometry().topRight() + QPoint(40, 0), QSize(300, 400)));
+    ecuList.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ecuList));
+
+    auto rpm = [](double value) {
+        QList<Value> values = fiveResults();
+        values[0].value = value;
+        return values;
+    };
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpm(3000)));
+    tick(*w, "STAT_RPM_WERT");
+    PlotWidget *plot = w->plotWidgets().value("STAT_RPM_WERT")->plotWidget();
+    QTest::qWait(1000); // the table is fitted, the new plot takes its size
+    QTRY_VERIFY_WITH_TIMEOUT(!plot->isResizing(), 2000);
+    const qint64 start = w->startTime();
+    auto feed = [&](qint64 from, qint64 to) {
+        for (qint64 t = from; t <= to; t += 1000)
+            deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpm(3000 + 10 * (t / 10000)), start + t));
+        CustomQwtCurveData *d = plot->curveAt(0)->curveData();
+        QTRY_VERIFY_WITH_TIMEOUT(d->lastDrawnIndex() == d->pointCount() && d->rawX(d->pointCount() - 1) == double(to),
+                                 5000);
+    };
+    feed(1000, 20000);
+    ReadOutProbe::moveTo(plot, 10500);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"3010"});
+    QVERIFY(ReadOutProbe::cursorLineShown(plot));
+
+    QWidget *canvas = plot->canvas();
+    const QPoint edge(canvas->width() / 2, canvas->height() - 3);
+    QTest::mouseMove(canvas, edge);
+    QTRY_VERIFY(!ReadOutProbe::values(plot).isEmpty());
+    const ContextMenuDriver::Answer menu = ContextMenuDriver::rightClick(canvas, edge, "Screenshot", pick, [&] {
+        return ReadOutProbe::values(plot).isEmpty() && !ReadOutProbe::cursorLineShown(plot);
+    });
+    QVERIFY2(menu.opened && menu.found, "no menu with a Screenshot");
+    QVERIFY2(!menu.itemRect.intersects(QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size())),
+             "the menu's item lies over the canvas");
+    QCOMPARE(QDir(wd->path()).entryList({"*.png"}).size(), pick ? 1 : 0);
+
+    ReadOutProbe::moveOnto(&ecuList);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList());
+    QTRY_VERIFY(ReadOutProbe::boxPixels(plot) < 20);
+    QVERIFY(!ReadOutProbe::cursorLineShown(plot));
+    // The page turns beneath: values lie where the cursor was, but it has gone.
+    feed(21000, 45000);
+    QCOMPARE(plot->axisInterval(QwtPlot::xBottom).minValue(), 30000.0);
+    QTest::qWait(400);
+    QCOMPARE(ReadOutProbe::values(plot), QStringList());
+    QVERIFY(ReadOutProbe::boxPixels(plot) < 20);
+    QVERIFY(!ReadOutProbe::cursorLineShown(plot));
+    // Gone already while the menu was open: the mouse was on the menu.
+    QVERIFY2(menu.heldOpen, "the read-out stayed while the menu was open");
+
+    // Back on the canvas: there it is.
+    ReadOutProbe::moveTo(plot, 40500);
+    QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{"3040"});
+    QVERIFY(ReadOutProbe::cursorLineShown(plot));
 }
 
 QTEST_MAIN(TestPlotWindow)

@@ -71,6 +71,17 @@ QRect boxArea(QwtPlot *plot)
     return area;
 }
 
+bool cursorLineShown(QwtPlot *plot)
+{
+    // The line is drawn on an overlay of the canvas that the picker shows
+    // while its cursor is there.
+    for (QWidget *overlay : plot->canvas()->findChildren<QWidget *>(QStringLiteral("PickerRubberBand"))) {
+        if (overlay->isVisible())
+            return true;
+    }
+    return false;
+}
+
 void moveTo(QwtPlot *plot, double x)
 {
     QWidget *canvas = plot->canvas();

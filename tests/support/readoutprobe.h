@@ -20,6 +20,8 @@ QList<QRect> places(QwtPlot *plot);
 int boxPixels(QwtPlot *plot);
 // The rectangle those pixels cover on the canvas: the box, while one is shown.
 QRect boxArea(QwtPlot *plot);
+// Whether the cursor's line is on the canvas.
+bool cursorLineShown(QwtPlot *plot);
 // The mouse onto the canvas at the plot's time x, half way up; it stays
 // there until moved again.
 void moveTo(QwtPlot *plot, double x);
