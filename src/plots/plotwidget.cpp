@@ -581,4 +581,8 @@ void PlotWidget::resizeDone()
     LOG4CPLUS_DEBUG(m_log, "resizeDone");
     m_resizing = false;
     updateLayout();
+    // Points that came while the size changed were not drawn, and the page
+    // may have to turn for them: no newer reading may come to do it (a port
+    // lost, a device gone quiet), so the plot catches up now.
+    redraw(false, [this] { replot(); });
 }

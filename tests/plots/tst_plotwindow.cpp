@@ -155,6 +155,7 @@ private slots:
     void resultsWithoutNumberGiveNoPoint();
     void fourteenPoint7RawDataGivesNoPoint();
     void readOutShowsTheValuesUnderTheCursor();
+    void pointsOfAResizeDrawnWhenTheReadingsStop();
     void readOutShowsAReadingTheSourceGave_data();
     void readOutShowsAReadingTheSourceGave();
     void readOutLeavesWithTheContextMenu_data();
@@ -1300,6 +1301,47 @@ void TestPlotWindow::fourteenPoint7RawDataGivesNoPoint()
 // values at the time under the cursor, also once the page turns beneath a
 // still cursor; never painted over by new points; gone once the mouse is
 // off the canvas.
+// A plot changing its size draws no new points until the size holds (the
+// window fitting its table to the first units does that): the points that
+// came meanwhile, the page past them included, are drawn once it holds,
+// though no reading comes after them (a port lost, a device gone quiet).
+void TestPlotWindow::pointsOfAResizeDrawnWhenTheReadingsStop()
+{
+    auto w = makeWindow(); // realtime
+    w->resize(900, 500);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QList<Value> values = fiveResults();
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, values));
+    tick(*w, "STAT_RPM_WERT");
+    PlotWidget *plot = w->plotWidgets().value("STAT_RPM_WERT")->plotWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(!plot->isResizing(), 5000);
+    QTest::qWait(300); // the window's own resize is over too
+    const qint64 start = w->startTime();
+    CustomQwtCurveData *data = nullptr;
+    for (int t : {1000, 2000, 3000}) {
+        values[0].value = 800 + t / 10;
+        deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, values, start + t));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(plot->curveAt(0) && (data = plot->curveAt(0)->curveData())
+                                 && data->pointCount() == 3 && data->lastDrawnIndex() == 3,
+                             5000);
+
+    // The plot alone changes its size (the splitter moves), and the last
+    // readings come while it does: one on this page, one past it.
+    plot->resize(plot->width() - 40, plot->height());
+    QVERIFY(plot->isResizing());
+    values[0].value = 1200;
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, values, start + 20000));
+    values[0].value = 1300;
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, values, start + 31000));
+    QCOMPARE(data->pointCount(), qint64(5));
+    QTRY_VERIFY_WITH_TIMEOUT(!plot->isResizing(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(data->lastDrawnIndex(), qint64(5), 5000);
+    QCOMPARE(plot->axisInterval(QwtPlot::xBottom).minValue(), 30000.0);
+    QCOMPARE(plot->axisInterval(QwtPlot::xBottom).maxValue(), 60000.0);
+}
+
 void TestPlotWindow::readOutShowsTheValuesUnderTheCursor()
 {
     auto w = makeWindow(); // realtime
