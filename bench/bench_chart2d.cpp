@@ -1,7 +1,8 @@
 // Cost of the 2-D chart: samples binned into its five value tables on the
 // default grid (11 x 11 cells), whole jobs searched for X, Y and Z, and one
 // grid change with every cell of a 51 x 51 grid filled in all five tables,
-// which bins every stored cell anew and re-formats the tables. The window is
+// which bins every stored cell anew and re-formats the tables, and samples
+// that widen an AutoScale grid of 1000 x 1000 cells. The window is
 // shown offscreen and painted as the event loop would.
 #include "basic2dchart.h"
 #include "basic2dcharttableview.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,8 +109,31 @@ void BM_GridChange51x51Filled(benchmark::State &state)
     }
     state.counters["stored cells"] = cells;
 }
+// The largest grid the fields take, with AutoScale, and samples of which
+// each widens the limits: what one sample keeps the event loop busy with,
+// painting included (the 3-D surfaces, which need OpenGL, left out).
+void BM_WideningSamplesLargeAutoScaleGrid(benchmark::State &state)
+{
+    auto chart = makeChart(1000);
+    chart->onJobFinished(makeJob(0, 0, 0), 0);
+    auto key = [](int i) { return QStringLiteral("MW_SELECT_LESEN_NORM.STAT_VALUE_%1_WERT (D73N57C0)").arg(i); };
+    chart->findChild<QComboBox *>("cmbXResult")->setCurrentText(key(3));
+    chart->findChild<QComboBox *>("cmbYResult")->setCurrentText(key(7));
+    chart->findChild<QComboBox *>("cmbCell")->setCurrentText(key(9));
+    chart->findChild<QCheckBox *>("chkAutoScale")->click();
+    chart->findChild<QPushButton *>("pushButton")->click();
+    QCoreApplication::processEvents();
+    long n = 0;
+    for (auto _ : state) {
+        const long i = n++;
+        chart->onJobFinished(makeJob(100 + 37.0 * double(i), double((i * 13) % 200) + double(i) / 5.0, double(i % 50)), 0);
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(n);
+}
 } // namespace
 
+BENCHMARK(BM_WideningSamplesLargeAutoScaleGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SamplesIntoFiveViews)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JobsIntoChart)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridChange51x51Filled)->Unit(benchmark::kMillisecond);
