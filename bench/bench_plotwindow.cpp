@@ -2,8 +2,8 @@
 // in realtime mode and in timed mode (points only; realtime then shows
 // them with the next display frame), a realtime job followed by its own
 // frame and paint (the worst case, one job per frame), and one refresh
-// tick of the timed mode (table filled, plots drawn), for jobs of 20 and
-// 200 results.
+// tick of the timed mode (table filled, plots drawn) with the same job and
+// after a job of new values, for jobs of 20 and 200 results.
 #include "guibenchmain.h"
 #include "jobmetatypes.h"
 #include "kelvosettings.h"
@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QVector>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 #include <cmath>
 
@@ -112,6 +113,27 @@ void BM_TimedTick(benchmark::State &state)
         w.window->timerTimeout();
 }
 BENCHMARK(BM_TimedTick)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A tick after each job whose every value changed (the timed modes beside a
+// job as fast as their refresh): the job's intake and every cell written.
+void BM_TimedTickNewValues(benchmark::State &state)
+{
+    Window w("10", int(state.range(0)));
+    std::vector<CJob> jobs;
+    for (int n = 1; n <= 10; ++n)
+        jobs.push_back(makeJob(int(state.range(0)), w.start + 50 * n, n));
+    QCoreApplication::processEvents();
+    qint64 n = 0;
+    for (auto _ : state) {
+        CJob job = jobs.at(size_t(n % 10));
+        job.timeStamp = w.start + 50 * n;
+        w.window->onJobFinished(job, 0);
+        w.window->timerTimeout();
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TimedTickNewValues)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv)

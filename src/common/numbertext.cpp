@@ -20,8 +20,10 @@ void trim(const char *&b, const char *&e)
         --e;
 }
 
-const double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Every power of ten a double holds exactly.
+const double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const int exactPowers = int(sizeof powersOfTen / sizeof powersOfTen[0]);
 
 // The trimmed text without its sign, in the form std::from_chars reads:
 // '-' in front when negative, "." as the decimal point. Points into the
@@ -113,8 +115,28 @@ template <class T> NumberText::Kind convert(const char *b, const char *e, T &val
                 break;
             }
         }
-        if (q == e && digits > 0 && digits <= 15) {
-            const double v = double(mantissa) / powersOfTen[fraction > 0 ? fraction : 0];
+        // An exponent after them, as in the "%E" texts of real results
+        // ("1.234568E+04"): a short one moves the power of ten.
+        int exponent = 0;
+        if (q < e && (*q == 'e' || *q == 'E') && digits > 0 && digits <= 15) {
+            const char *x = q + 1;
+            const bool down = x < e && *x == '-';
+            if (x < e && (*x == '+' || *x == '-'))
+                ++x;
+            int n = 0;
+            for (; x < e && digit(*x) && n < 3; ++x, ++n)
+                exponent = exponent * 10 + (*x - '0');
+            if (n > 0 && x == e) {
+                q = e;
+                if (down)
+                    exponent = -exponent;
+            }
+        }
+        // The digits and a power of ten both exact: one product or quotient
+        // of the two rounds once, as the full conversion would.
+        const int power = exponent - (fraction > 0 ? fraction : 0);
+        if (q == e && digits > 0 && digits <= 15 && power > -exactPowers && power < exactPowers) {
+            const double v = power < 0 ? double(mantissa) / powersOfTen[-power] : double(mantissa) * powersOfTen[power];
             value = negative ? -v : v;
             return NumberText::Number;
         }

@@ -45,6 +45,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -444,6 +445,23 @@ void PlotWindow::createTableItems(int rows, const CJob &job)
         removePlotWidget(name);
     // The filter proxy stays on the view, so a rebuild keeps the filter.
     ui->tableView->tableModel()->setDimensions(rows, 3);
+    m_valueSources.fill(ValueSource(), rows);
+}
+
+bool PlotWindow::ValueSource::sameAs(const CJobResult &result) const
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &result.realValue, sizeof bits);
+    return format == result.format && realBits == bits && text == result.textValue
+        && numberFormat == result.numberFormat;
+}
+
+void PlotWindow::ValueSource::take(const CJobResult &result)
+{
+    std::memcpy(&realBits, &result.realValue, sizeof realBits);
+    format = result.format;
+    text = result.textValue;
+    numberFormat = result.numberFormat;
 }
 
 void PlotWindow::updateResultsTableWithJob(CJob &job, bool withValues)
@@ -479,6 +497,12 @@ void PlotWindow::updateResultsTable2(const CJobResult &result, int row, bool wit
         }
         const std::string &unit = result.unit.empty() ? result.typeName : result.unit;
         model->updateText(row, 1, Latin1::toQString(unit));
+    }
+    if (row >= 0 && row < m_valueSources.size()) {
+        ValueSource &source = m_valueSources[row];
+        if (source.sameAs(result))
+            return;
+        source.take(result);
     }
     model->updateText(row, 2, formatValue(result, m_job.hasTelegram()));
 }

@@ -15,8 +15,10 @@
 #include <QPen>
 #include <QPointer>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 #include <deque>
+#include <string>
 
 class CustomQwtCurve;
 class GaugeContainer;
@@ -204,6 +206,19 @@ private:
     int m_lastHeight = -1;
     QSortFilterProxyModel *m_proxy = nullptr;
     QTimer m_columnTimer;
+    // What each row's value cell was last written from: a result that
+    // brings the same text, value and formats again leaves its cell as it
+    // is, unread and unformatted (most values of a job repeat the last).
+    struct ValueSource
+    {
+        std::string text;
+        std::string numberFormat;
+        quint64 realBits = 0;
+        int format = -1;
+        bool sameAs(const CJobResult &result) const;
+        void take(const CJobResult &result);
+    };
+    QVector<ValueSource> m_valueSources;
     // The user placed the splitter: the table keeps the width he gave it.
     bool m_splitterMoved = false;
     // The table was fitted before the units came: fitted again with them.

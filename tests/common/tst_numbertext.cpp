@@ -131,7 +131,8 @@ void TestNumberText::decimalComma()
 
 void TestNumberText::agreesWithFullConversion()
 {
-    // The short-decimal path rounds as strtod does, whatever the digits.
+    // The short-decimal path rounds as strtod does, whatever the digits and
+    // the exponent.
     std::srand(37);
     for (int i = 0; i < 20000; ++i) {
         const int digits = 1 + std::rand() % 17;
@@ -143,6 +144,15 @@ void TestNumberText::agreesWithFullConversion()
             if (k == point)
                 text += '.';
             text += char('0' + std::rand() % 10);
+        }
+        // Half of them with an exponent, as real results' "%E" texts have,
+        // from well inside the exact powers of ten to beyond them.
+        if (std::rand() % 2) {
+            text += std::rand() % 2 ? 'E' : 'e';
+            const int sign = std::rand() % 3;
+            if (sign < 2)
+                text += sign ? '-' : '+';
+            text += QByteArray::number(std::rand() % 40);
         }
         double d = 0.0;
         QVERIFY2(NumberText::toDouble(text.constData(), text.constData() + text.size(), d), text.constData());
