@@ -51,6 +51,18 @@ CJob makeJob(double x, double y, double z)
     return job;
 }
 
+// The chart offered a job's results, and X, Y and Z chosen among them as
+// the user picks them: results 3, 7 and 9.
+void chooseJobsValues(Basic2DChart &chart)
+{
+    chart.onJobFinished(makeJob(0, 0, 0), 0);
+    // The keys of a job of an ECU name the ECU.
+    auto key = [](int i) { return QStringLiteral("MW_SELECT_LESEN_NORM.STAT_VALUE_%1_WERT (D73N57C0)").arg(i); };
+    chart.findChild<QComboBox *>("cmbXResult")->setCurrentText(key(3));
+    chart.findChild<QComboBox *>("cmbYResult")->setCurrentText(key(7));
+    chart.findChild<QComboBox *>("cmbCell")->setCurrentText(key(9));
+}
+
 void BM_SamplesIntoFiveViews(benchmark::State &state)
 {
     auto chart = makeChart(10);
@@ -68,12 +80,7 @@ void BM_SamplesIntoFiveViews(benchmark::State &state)
 void BM_JobsIntoChart(benchmark::State &state)
 {
     auto chart = makeChart(10);
-    chart->onJobFinished(makeJob(0, 0, 0), 0);
-    // The keys of a job of an ECU name the ECU.
-    auto key = [](int i) { return QStringLiteral("MW_SELECT_LESEN_NORM.STAT_VALUE_%1_WERT (D73N57C0)").arg(i); };
-    chart->findChild<QComboBox *>("cmbXResult")->setCurrentText(key(3));
-    chart->findChild<QComboBox *>("cmbYResult")->setCurrentText(key(7));
-    chart->findChild<QComboBox *>("cmbCell")->setCurrentText(key(9));
+    chooseJobsValues(*chart);
     chart->findChild<QPushButton *>("pushButton")->click();
     std::vector<CJob> jobs;
     for (int i = 0; i < 1000; ++i)
@@ -109,17 +116,14 @@ void BM_GridChange51x51Filled(benchmark::State &state)
     }
     state.counters["stored cells"] = cells;
 }
+
 // The largest grid the fields take, with AutoScale, and samples of which
 // each widens the limits: what one sample keeps the event loop busy with,
 // painting included (the 3-D surfaces, which need OpenGL, left out).
 void BM_WideningSamplesLargeAutoScaleGrid(benchmark::State &state)
 {
     auto chart = makeChart(1000);
-    chart->onJobFinished(makeJob(0, 0, 0), 0);
-    auto key = [](int i) { return QStringLiteral("MW_SELECT_LESEN_NORM.STAT_VALUE_%1_WERT (D73N57C0)").arg(i); };
-    chart->findChild<QComboBox *>("cmbXResult")->setCurrentText(key(3));
-    chart->findChild<QComboBox *>("cmbYResult")->setCurrentText(key(7));
-    chart->findChild<QComboBox *>("cmbCell")->setCurrentText(key(9));
+    chooseJobsValues(*chart);
     chart->findChild<QCheckBox *>("chkAutoScale")->click();
     chart->findChild<QPushButton *>("pushButton")->click();
     QCoreApplication::processEvents();

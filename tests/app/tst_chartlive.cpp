@@ -6,6 +6,7 @@
 // over engine speed and coolant temperature once chosen, and keeps the
 // choice and its cells when a second device brings more results.
 #include "basic2dchart.h"
+#include "lastsubwindow.h"
 #include "basic2dcharttableview.h"
 #include "demosession.h"
 #include "extloggersetupwindow.h"
@@ -57,20 +58,11 @@ private:
     PtyResponder player;
 };
 
-template <typename T> T *subWindowOf(MainWindow &w)
-{
-    T *found = nullptr;
-    for (QMdiSubWindow *sub : w.mdi()->subWindowList())
-        if (auto *t = qobject_cast<T *>(sub->widget()))
-            found = t;
-    return found;
-}
-
 // External source, the device, its port, 9600 baud (PLX: 19200), Connect.
 bool connectDevice(MainWindow &w, const Wideband &kind, const Rig &rig)
 {
     w.findChild<QAction *>("actionExternal_source")->trigger();
-    ExtLoggerSetupWindow *setup = subWindowOf<ExtLoggerSetupWindow>(w);
+    ExtLoggerSetupWindow *setup = lastSubWindowOf<ExtLoggerSetupWindow>(w);
     if (!setup)
         return false;
     auto *devices = setup->findChild<QComboBox *>("comboBox");
@@ -144,7 +136,7 @@ void TestChartLive::deviceReadingBinnedOverEcuValues()
     QTRY_VERIFY(!w.plotWindows().isEmpty());
 
     w.findChild<QAction *>("actionChart2D")->trigger();
-    Basic2DChart *chart = subWindowOf<Basic2DChart>(w);
+    Basic2DChart *chart = lastSubWindowOf<Basic2DChart>(w);
     QVERIFY(chart);
     auto *x = chart->findChild<QComboBox *>("cmbXResult");
     auto *y = chart->findChild<QComboBox *>("cmbYResult");

@@ -11,6 +11,7 @@
 // ECU ("AEM", "PLX", "14P7" in the side file) still replay. An AEM line
 // "14.7" stays 14.7 in the plot table, the export, the log and PlayBack.
 #include "basicgauge.h"
+#include "lastsubwindow.h"
 #include "csvlogwriter.h"
 #include "customqwtcurve.h"
 #include "customqwtcurvedata.h"
@@ -177,22 +178,13 @@ private:
     std::unique_ptr<SlcanAdapter> can;
 };
 
-template <typename T> T *subWindowOf(MainWindow &w)
-{
-    T *found = nullptr;
-    for (QMdiSubWindow *sub : w.mdi()->subWindowList())
-        if (auto *t = qobject_cast<T *>(sub->widget()))
-            found = t;
-    return found;
-}
-
 // External source, the device, its port and baud rate, Connect: the plot
 // window it opened.
 PlotWindow *connectDevice(MainWindow &w, const QString &device, const Device &rig)
 {
     const int before = w.plotWindows().size();
     w.findChild<QAction *>("actionExternal_source")->trigger();
-    ExtLoggerSetupWindow *setup = subWindowOf<ExtLoggerSetupWindow>(w);
+    ExtLoggerSetupWindow *setup = lastSubWindowOf<ExtLoggerSetupWindow>(w);
     if (!setup)
         return nullptr;
     auto *devices = setup->findChild<QComboBox *>("comboBox");
@@ -327,7 +319,7 @@ bool logUntilFilled(LoggingWindow *lw, const QList<QPair<QString, QString>> &col
 PlayBackTester *openInPlayBack(MainWindow &w, const QString &file)
 {
     w.findChild<QAction *>("actionPlayBackTester")->trigger();
-    PlayBackTester *tester = subWindowOf<PlayBackTester>(w);
+    PlayBackTester *tester = lastSubWindowOf<PlayBackTester>(w);
     if (!tester)
         return nullptr;
     auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
@@ -421,7 +413,7 @@ void TestDeviceLogging::aloneInItsOwnColumns()
 
     // Its plot window's Gauges: a dial shows the reading.
     QTest::mouseClick(plot->findChild<QPushButton *>("btnGauge"), Qt::LeftButton);
-    GaugeContainer *screen = subWindowOf<GaugeContainer>(w);
+    GaugeContainer *screen = lastSubWindowOf<GaugeContainer>(w);
     QVERIFY(screen);
     const double reading = kind.cell.toDouble();
     QVERIFY(QTest::qWaitFor(

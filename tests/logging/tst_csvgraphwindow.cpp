@@ -607,13 +607,7 @@ void TestCsvGraphWindow::readOutShowsAReadingTheLogHolds()
     QCOMPARE(d->rawX(d->pointCount() - 1) - v.origin, 9000.0);
     QVERIFY(v.plot->axisScaleDiv(QwtPlot::xBottom).lowerBound() <= v.origin + 1000);
     QVERIFY(v.plot->axisScaleDiv(QwtPlot::xBottom).upperBound() >= v.origin + 10000);
-    ReadOutProbe::moveTo(v.plot, v.origin + double(cursor));
-    if (shown.isEmpty()) {
-        QTest::qWait(50);
-        QCOMPARE(ReadOutProbe::values(v.plot), QStringList());
-    } else {
-        QTRY_COMPARE(ReadOutProbe::values(v.plot), QStringList{shown});
-    }
+    AemReadings::checkReadOut(v.plot, v.origin + double(cursor), shown);
 }
 
 // A menu opened from the keyboard while the mouse rests on the plot, as the

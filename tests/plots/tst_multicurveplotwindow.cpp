@@ -827,13 +827,7 @@ void TestMultiCurvePlotWindow::readOutShowsAReadingTheSourceGave()
                              5000);
     QCOMPARE(curve(w, AemReadings::ResultName)->curveData()->rawX(0), 2000.0);
 
-    ReadOutProbe::moveTo(plot, double(cursor));
-    if (shown.isEmpty()) {
-        QTest::qWait(50);
-        QCOMPARE(ReadOutProbe::values(plot), QStringList());
-    } else {
-        QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{shown});
-    }
+    AemReadings::checkReadOut(plot, double(cursor), shown);
 }
 
 namespace {

@@ -1443,13 +1443,7 @@ void TestPlotWindow::readOutShowsAReadingTheSourceGave()
     QTest::qWait(1000); // the table is fitted to the values, the plot takes its size
     QTRY_VERIFY_WITH_TIMEOUT(!plot->isResizing(), 2000);
 
-    ReadOutProbe::moveTo(plot, double(cursor));
-    if (shown.isEmpty()) {
-        QTest::qWait(50);
-        QCOMPARE(ReadOutProbe::values(plot), QStringList());
-    } else {
-        QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{shown});
-    }
+    AemReadings::checkReadOut(plot, double(cursor), shown);
 }
 
 void TestPlotWindow::readOutLeavesWithTheContextMenu_data()

@@ -2,6 +2,7 @@
 
 #include "extsourcejob.h"
 #include "extsourceresult.h"
+#include "readoutprobe.h"
 
 #include <QtTest>
 #include <cmath>
@@ -53,5 +54,16 @@ void addCases()
     QTest::newRow("past a reading without a number") << qint64(5500) << QString("13.1");
     QTest::newRow("past two readings of one time") << qint64(7500) << QString("14.2");
     QTest::newRow("after the last reading") << qint64(9500) << QString();
+}
+
+void checkReadOut(QwtPlot *plot, double x, const QString &shown)
+{
+    ReadOutProbe::moveTo(plot, x);
+    if (shown.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(ReadOutProbe::values(plot), QStringList());
+    } else {
+        QTRY_COMPARE(ReadOutProbe::values(plot), QStringList{shown});
+    }
 }
 } // namespace AemReadings

@@ -7,6 +7,8 @@
 // gave. The same table serves every window that shows the read-out.
 #include "cjob.h"
 
+class QwtPlot;
+
 #include <QString>
 #include <QVector>
 
@@ -29,4 +31,7 @@ CJob sourceJob();
 // and "shown" (QString: the value's text, empty where no reading is in
 // force).
 void addCases();
+// The mouse on the plot at x, in the plot's own time: the read-out shows
+// shown, or nothing where shown is empty. A failure is the test's.
+void checkReadOut(QwtPlot *plot, double x, const QString &shown);
 } // namespace AemReadings
