@@ -95,6 +95,8 @@ void BM_ScreenOf12JobFramePaint(benchmark::State &state)
     screen.resize(960, 760);
     settle(&screen);
 
+    QWidget *dials = screen.findChild<QWidget *>("gaugeWidget");
+
     CJob job("MSV70", "MW_SELECT_LESEN_NORM");
     for (int i = 0; i < gauges; ++i) {
         CJobResult r;
@@ -107,10 +109,12 @@ void BM_ScreenOf12JobFramePaint(benchmark::State &state)
         for (int i = 0; i < gauges; ++i)
             job.results[i].realValue = valueAt(n, i);
         ++n;
-        // The worker's slot as its thread runs it, then one frame.
+        // The worker's slot as its thread runs it, then one frame. The dials
+        // lie in a scroll area, whose view a repaint of the screen does not
+        // reach: the view itself is painted, as the event loop paints it.
         screen.data()->onJobFinished(job, 0);
         screen.animate();
-        screen.repaint();
+        dials->repaint();
     }
     state.counters["per_gauge"] = benchmark::Counter(double(state.iterations()) * gauges,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

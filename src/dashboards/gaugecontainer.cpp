@@ -191,7 +191,6 @@ void GaugeContainer::switchViews()
         m_textScroll->show();
     } else {
         m_textScroll->hide();
-    ui->gaugeWidget->installEventFilter(this);
         m_gaugeScroll->show();
     }
     m_showingGauges = !m_showingGauges;

@@ -99,21 +99,26 @@ QString TextValueWidget::readableText()
         return m_readable;
     // A number shrunk below the lines' smallest font no longer reads: the
     // digits after the point go first, as on the dial.
-    QFont font = m_valueLabel->font();
-    font.setPointSize(m_valueLabel->minPointSize());
-    const QFontMetrics metrics(font);
+    const QFontMetrics &metrics = smallestMetrics();
     const QMargins margins = m_valueLabel->contentsMargins();
     const int frame = margins.left() + margins.right() + 2 * m_valueLabel->margin();
     if (m_valueText != BasicGauge::noValueText()) {
         // Room for the widest whole digits shown: where the screen is too
-        // narrow for them, it scrolls.
-        const int whole = metrics.horizontalAdvance(BasicGauge::wholeDigits(m_valueText)) + frame + 1;
-        if (whole > m_valueLabel->minimumWidth())
-            m_valueLabel->setMinimumWidth(whole);
+        // narrow for them, it scrolls. Whole digits that cannot be wider
+        // than the room there is, or that asked for it last, are not
+        // measured again.
+        const QString digits = BasicGauge::wholeDigits(m_valueText);
+        if (digits != m_roomFor && digits.size() * m_smallestMaxWidth + frame + 1 > m_valueLabel->minimumWidth()) {
+            m_roomFor = digits;
+            const int whole = metrics.horizontalAdvance(digits) + frame + 1;
+            if (whole > m_valueLabel->minimumWidth())
+                m_valueLabel->setMinimumWidth(whole);
+        }
     }
     const int room = m_valueLabel->width() - frame;
     QString text = m_valueText;
-    if (metrics.horizontalAdvance(text) > room) {
+    // No text is wider than its characters at their widest.
+    if (text.size() * m_smallestMaxWidth > room && metrics.horizontalAdvance(text) > room) {
         for (const QString &fewer : BasicGauge::fewerDigitTexts(m_valueText, m_value, m_useDecimals, m_def.decimals)) {
             text = fewer;
             if (metrics.horizontalAdvance(fewer) <= room)
@@ -124,4 +129,16 @@ QString TextValueWidget::readableText()
     m_readableWidth = m_valueLabel->width();
     m_readable = text;
     return text;
+}
+
+const QFontMetrics &TextValueWidget::smallestMetrics()
+{
+    QFont font = m_valueLabel->font();
+    font.setPointSize(m_valueLabel->minPointSize());
+    if (!(font == m_smallestFont)) {
+        m_smallestFont = font;
+        m_smallestMetrics = QFontMetrics(font);
+        m_smallestMaxWidth = m_smallestMetrics.maxWidth();
+    }
+    return m_smallestMetrics;
 }

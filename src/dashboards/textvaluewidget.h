@@ -4,6 +4,8 @@
 #include "cjobresultpair.h"
 #include "gaugedef.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 
 class MyLabel;
@@ -48,6 +50,15 @@ private:
     double m_value = 0;
     bool m_useDecimals = false;
     GaugeDef m_def;
+    // The label's font at its smallest size, and its metrics, kept while
+    // the font stays (its size follows the label's width, not this one).
+    const QFontMetrics &smallestMetrics();
+    QFont m_smallestFont;
+    QFontMetrics m_smallestMetrics{QFont()};
+    // Its widest character, which the metrics work out anew when asked.
+    int m_smallestMaxWidth = 0;
+    // The whole digits the label last asked room for.
+    QString m_roomFor;
     // What readableText() last gave, for which text at which width.
     QString m_readable;
     QString m_readableFor;
