@@ -36,7 +36,9 @@ function(kelvo_test)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "TMPDIR=${tmp};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 history_size=7 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
   if(T_XVFB)
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "TMPDIR=${tmp};ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
+    # The X server's platform whatever the caller exported: offscreen has no
+    # OpenGL windows and other font metrics than these tests measure.
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "TMPDIR=${tmp};QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
   endif()
   if("threads" IN_LIST T_LABELS)
     add_dependencies(kelvo_threaded_tests ${T_NAME})
