@@ -46,6 +46,16 @@ double value(const CJob &job, const char *name)
     return ExactNumber::resultValue(*r, v) ? v : qQNaN();
 }
 
+// Picks the USBTin adapter on the pty in the setup window and presses
+// Connect, as the user does.
+void connectUsbTin(ExtLoggerSetupWindow &setup, const PtyDevice &dev)
+{
+    auto *device = setup.findChild<QComboBox *>("comboBox");
+    device->setCurrentIndex(device->findText("USBTin CAN adapter"));
+    setup.findChild<QComboBox *>("cmbComPort")->setEditText(dev.slavePath());
+    QTest::mouseClick(setup.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+}
+
 // A plot window stand-in: records the start time it is given.
 class StartTimeReceiver : public QObject
 {
@@ -315,10 +325,7 @@ void TestCANAdapter::heldFramesInThePlotWindow()
         }
     } host;
     auto *setup = new ExtLoggerSetupWindow(&host);
-    auto *device = setup->findChild<QComboBox *>("comboBox");
-    device->setCurrentIndex(device->findText("USBTin CAN adapter"));
-    setup->findChild<QComboBox *>("cmbComPort")->setEditText(dev.slavePath());
-    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    connectUsbTin(*setup, dev);
     QCOMPARE(host.windows.size(), 1);
     PlotWindow *window = host.windows.first();
     QVERIFY(adapter.waitForCommand("O", 5000));
@@ -451,10 +458,7 @@ void TestCANAdapter::closingSetupWindowWhileListening()
     FakeHost host(&sink);
     {
         auto *setup = new ExtLoggerSetupWindow(&host);
-        auto *device = setup->findChild<QComboBox *>("comboBox");
-        device->setCurrentIndex(device->findText("USBTin CAN adapter"));
-        setup->findChild<QComboBox *>("cmbComPort")->setEditText(dev.slavePath());
-        QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+        connectUsbTin(*setup, dev);
         QCOMPARE(host.windows.size(), 1);
         QVERIFY(sink.waitFor(1, 5000));
         setup->close();

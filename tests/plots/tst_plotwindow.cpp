@@ -53,6 +53,14 @@ QList<Value> fiveResults(double base = 1.0)
             {"STAT_RAW", 7, 0, "", "0A1B"}};
 }
 
+// The five results with the engine speed at the given value.
+QList<Value> rpmReadings(double rpm)
+{
+    QList<Value> values = fiveResults();
+    values[0].value = rpm;
+    return values;
+}
+
 QLabel *label(PlotWindow &w, const char *name)
 {
     return w.findChild<QLabel *>(name);
@@ -1348,12 +1356,7 @@ void TestPlotWindow::readOutShowsTheValuesUnderTheCursor()
     w->resize(900, 500);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    auto rpm = [](double value) {
-        QList<Value> values = fiveResults();
-        values[0].value = value;
-        return values;
-    };
-    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpm(800)));
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpmReadings(800)));
     tick(*w, "STAT_RPM_WERT");
     PlotWidget *plot = w->plotWidgets().value("STAT_RPM_WERT")->plotWidget();
     QTest::qWait(1000); // the table is fitted, the new plot takes its size
@@ -1361,7 +1364,7 @@ void TestPlotWindow::readOutShowsTheValuesUnderTheCursor()
     const qint64 start = w->startTime();
     auto feed = [&](const QList<QPair<int, double>> &points) {
         for (const auto &p : points)
-            deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpm(p.second), start + p.first));
+            deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpmReadings(p.second), start + p.first));
         const qint64 last = start + points.last().first;
         QTRY_VERIFY_WITH_TIMEOUT(plot->curveAt(0)->curveData()->lastDrawnIndex()
                                      == plot->curveAt(0)->curveData()->pointCount()
@@ -1471,12 +1474,7 @@ void TestPlotWindow::readOutLeavesWithTheContextMenu()
     ecuList.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ecuList));
 
-    auto rpm = [](double value) {
-        QList<Value> values = fiveResults();
-        values[0].value = value;
-        return values;
-    };
-    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpm(3000)));
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpmReadings(3000)));
     tick(*w, "STAT_RPM_WERT");
     PlotWidget *plot = w->plotWidgets().value("STAT_RPM_WERT")->plotWidget();
     QTest::qWait(1000); // the table is fitted, the new plot takes its size
@@ -1484,7 +1482,7 @@ void TestPlotWindow::readOutLeavesWithTheContextMenu()
     const qint64 start = w->startTime();
     auto feed = [&](qint64 from, qint64 to) {
         for (qint64 t = from; t <= to; t += 1000)
-            deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpm(3000 + 10 * (t / 10000)), start + t));
+            deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, rpmReadings(3000 + 10 * (t / 10000)), start + t));
         CustomQwtCurveData *d = plot->curveAt(0)->curveData();
         QTRY_VERIFY_WITH_TIMEOUT(d->lastDrawnIndex() == d->pointCount() && d->rawX(d->pointCount() - 1) == double(to),
                                  5000);
