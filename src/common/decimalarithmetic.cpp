@@ -1,14 +1,14 @@
 #include "decimalarithmetic.h"
 
+#include "powersoften.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace {
-// Every power of ten up to 10^22 is a double exactly.
-const double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-const int MaxPlaces = 22;
+const auto &powersOfTen = PowersOfTen::exact;
+const int MaxPlaces = PowersOfTen::Count - 1;
 // Beyond this a whole number is no longer a double exactly.
 const std::int64_t MaxExact = std::int64_t(1) << 53;
 

@@ -1,5 +1,7 @@
 #include "numbertext.h"
 
+#include "powersoften.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -20,10 +22,6 @@ void trim(const char *&b, const char *&e)
         --e;
 }
 
-// Every power of ten a double holds exactly.
-const double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-const int exactPowers = int(sizeof powersOfTen / sizeof powersOfTen[0]);
 
 // The trimmed text without its sign, in the form std::from_chars reads:
 // '-' in front when negative, "." as the decimal point. Points into the
@@ -135,8 +133,9 @@ template <class T> NumberText::Kind convert(const char *b, const char *e, T &val
         // The digits and a power of ten both exact: one product or quotient
         // of the two rounds once, as the full conversion would.
         const int power = exponent - (fraction > 0 ? fraction : 0);
-        if (q == e && digits > 0 && digits <= 15 && power > -exactPowers && power < exactPowers) {
-            const double v = power < 0 ? double(mantissa) / powersOfTen[-power] : double(mantissa) * powersOfTen[power];
+        if (q == e && digits > 0 && digits <= 15 && power > -PowersOfTen::Count && power < PowersOfTen::Count) {
+            const double v = power < 0 ? double(mantissa) / PowersOfTen::exact[-power]
+                                       : double(mantissa) * PowersOfTen::exact[power];
             value = negative ? -v : v;
             return NumberText::Number;
         }

@@ -62,54 +62,6 @@ const qreal legibleDigitHeight = 10;
 // A dial never asks for more room than this for its figure, whatever a
 // value beyond its scale spells out.
 const int largestMinimumSide = 480;
-
-// What of a figure cannot go where it is too small: the digits before the
-// point (and its sign), or the first digit and the exponent of the
-// exponent form.
-QString wholePart(const QString &text)
-{
-    const int exponent = text.indexOf(QLatin1Char('e'));
-    const int point = text.indexOf(QLatin1Char('.'));
-    if (exponent >= 0)
-        return point >= 0 && point < exponent ? text.left(point) + text.mid(exponent) : text;
-    return point >= 0 ? text.left(point) : text;
-}
-
-// The value with fewer digits after the point, one less each, as far as
-// none: the same value, rounded, for a dial too small for all of them.
-QStringList fewerDigits(const QString &text, double value, bool useDecimals, int decimals)
-{
-    QStringList fewer;
-    const int point = text.indexOf(QLatin1Char('.'));
-    if (point < 0 || !std::isfinite(value))
-        return fewer;
-    const int exponent = text.indexOf(QLatin1Char('e'));
-    if (exponent >= 0) {
-        // 1.23457e+06: fewer significant digits keep the exponent form.
-        for (int precision = exponent - point - 1; precision >= 1; --precision)
-            fewer << QString::number(value, 'g', precision);
-    } else if (useDecimals) {
-        for (int digits = qBound(0, decimals, 30) - 1; digits >= 0; --digits)
-            fewer << QString::number(value, 'f', digits);
-    } else {
-        for (int digits = text.size() - point - 2; digits >= 0; --digits) {
-            QString shorter = QString::number(value, 'f', digits);
-            // As the general format writes it: no trailing zeros.
-            if (shorter.contains(QLatin1Char('.'))) {
-                while (shorter.endsWith(QLatin1Char('0')))
-                    shorter.chop(1);
-                if (shorter.endsWith(QLatin1Char('.')))
-                    shorter.chop(1);
-            }
-            fewer << shorter;
-        }
-    }
-    // -0.3 with no digit after the point is 0, not "-0".
-    fewer.replaceInStrings(QRegularExpression(QStringLiteral("^-0$")), QStringLiteral("0"));
-    fewer.removeDuplicates();
-    fewer.removeAll(text);
-    return fewer;
-}
 } // namespace
 
 BasicGauge::DrawnValue BasicGauge::arrange(const QFont &font, const QString &text)
@@ -168,12 +120,12 @@ BasicGauge::~BasicGauge() = default;
 
 void BasicGauge::setGaugeDef(const GaugeDef &def)
 {
-    const QStringList before = wholeTexts();
+    const QStringList before = m_wholeTexts;
     m_def = def;
     m_useDecimals = def.decimals != -1;
     computeScale();
     // Another range may need another room for its digits.
-    if (wholeTexts() != before)
+    if (m_wholeTexts != before)
         updateGeometry();
 }
 
@@ -195,6 +147,7 @@ void BasicGauge::computeScale()
     m_scaleMax = hi;
     QwtLinearScaleEngine engine(10);
     m_scaleDiv = engine.divideScale(lo, hi, 8, 8);
+    updateWholeTexts();
 }
 
 double BasicGauge::angleOf(double v) const
@@ -209,14 +162,52 @@ QString BasicGauge::formatValue(double value, bool useDecimals, int decimals)
     return QString::number(value, 'g', 6);
 }
 
-QStringList BasicGauge::fewerDigitTexts(const QString &text, double value, bool useDecimals, int decimals)
-{
-    return fewerDigits(text, value, useDecimals, decimals);
-}
-
+// What of a figure cannot go where it is too small: the digits before the
+// point (and its sign), or the first digit and the exponent of the
+// exponent form.
 QString BasicGauge::wholeDigits(const QString &text)
 {
-    return wholePart(text);
+    const int exponent = text.indexOf(QLatin1Char('e'));
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (exponent >= 0)
+        return point >= 0 && point < exponent ? text.left(point) + text.mid(exponent) : text;
+    return point >= 0 ? text.left(point) : text;
+}
+
+// The value with fewer digits after the point, one less each, as far as
+// none: the same value, rounded, for a dial too small for all of them.
+QStringList BasicGauge::fewerDigitTexts(const QString &text, double value, bool useDecimals, int decimals)
+{
+    QStringList fewer;
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || !std::isfinite(value))
+        return fewer;
+    const int exponent = text.indexOf(QLatin1Char('e'));
+    if (exponent >= 0) {
+        // 1.23457e+06: fewer significant digits keep the exponent form.
+        for (int precision = exponent - point - 1; precision >= 1; --precision)
+            fewer << QString::number(value, 'g', precision);
+    } else if (useDecimals) {
+        for (int digits = qBound(0, decimals, 30) - 1; digits >= 0; --digits)
+            fewer << QString::number(value, 'f', digits);
+    } else {
+        for (int digits = text.size() - point - 2; digits >= 0; --digits) {
+            QString shorter = QString::number(value, 'f', digits);
+            // As the general format writes it: no trailing zeros.
+            if (shorter.contains(QLatin1Char('.'))) {
+                while (shorter.endsWith(QLatin1Char('0')))
+                    shorter.chop(1);
+                if (shorter.endsWith(QLatin1Char('.')))
+                    shorter.chop(1);
+            }
+            fewer << shorter;
+        }
+    }
+    // -0.3 with no digit after the point is 0, not "-0".
+    fewer.replaceInStrings(QRegularExpression(QStringLiteral("^-0$")), QStringLiteral("0"));
+    fewer.removeDuplicates();
+    fewer.removeAll(text);
+    return fewer;
 }
 
 void BasicGauge::setValue(qreal input)
@@ -274,8 +265,13 @@ QFont BasicGauge::scaleFontFor(const QRectF &dial) const
 
 double BasicGauge::scaleLabelHalfWidth(const QString &label) const
 {
+    return scaleLabelHalfWidth(m_scaleFont, label);
+}
+
+double BasicGauge::scaleLabelHalfWidth(const QFont &scaleFont, const QString &label)
+{
     // Labels sit left of their point by two thirds of their width.
-    return int(QFontMetrics(m_scaleFont).horizontalAdvance(label) / 1.5);
+    return int(QFontMetrics(scaleFont).horizontalAdvance(label) / 1.5);
 }
 
 double BasicGauge::scaleLabelRadius() const
@@ -311,9 +307,8 @@ BasicGauge::ValueRooms BasicGauge::valueRoomsFor(const QSize &size) const
     const QList<double> ticks = m_scaleDiv.ticks(QwtScaleDiv::MajorTick);
     for (double t : ticks) {
         const QString label = QString::number(t, 'g', 6);
-        const double a = qDegreesToRadians(angleOf(t));
-        const QPointF at(c.x() + labelRadius * std::cos(a), c.y() - labelRadius * std::sin(a));
-        const double left = at.x() - int(QFontMetrics(scaleFont).horizontalAdvance(label) / 1.5);
+        const QPointF at = pointAt(c, angleOf(t), labelRadius);
+        const double left = at.x() - scaleLabelHalfWidth(scaleFont, label);
         const double right = left + scale.horizontalAdvance(label);
         if (right > c.x() - reach && left < c.x() + reach)
             top = qMax(top, at.y() + scale.descent());
@@ -395,7 +390,7 @@ void BasicGauge::layoutValueText()
         // need, as large as they fit.
         QRectF room;
         QRectF wholeInk;
-        const int whole = valuePointsIn(rooms, wholeTexts(), &room, &wholeInk);
+        const int whole = valuePointsIn(rooms, m_wholeTexts, &room, &wholeInk);
         if (whole > points) {
             points = qMin(whole, m_legiblePoints);
             m_valueRoom = room;
@@ -407,24 +402,22 @@ void BasicGauge::layoutValueText()
     fitValueText();
 }
 
-QStringList BasicGauge::wholeTexts() const
+void BasicGauge::updateWholeTexts()
 {
     // The whole digits of the widest figure the scale gives, and of any
     // wider one shown since: the digits after the point can go where the
     // dial is small, these cannot.
-    QStringList texts;
+    m_wholeTexts.clear();
     for (const QString &text : rangeTexts() + m_widestShown)
-        texts << wholePart(text);
-    texts.removeDuplicates();
-    return texts;
+        m_wholeTexts << wholeDigits(text);
+    m_wholeTexts.removeDuplicates();
 }
 
 QSize BasicGauge::minimumSizeHint() const
 {
-    const QStringList texts = wholeTexts();
-    if (m_minimumSide < 0 || texts != m_minimumTexts) {
-        m_minimumTexts = texts;
-        m_minimumSide = minimumSide(texts);
+    if (m_minimumSide < 0 || m_wholeTexts != m_minimumTexts) {
+        m_minimumTexts = m_wholeTexts;
+        m_minimumSide = minimumSide(m_wholeTexts);
     }
     return QSize(m_minimumSide, m_minimumSide);
 }
@@ -454,12 +447,12 @@ void BasicGauge::needRoomFor(const QString &text)
 {
     // Only a figure whose whole digits are wider than any so far asks for
     // a larger dial.
-    const QString whole = withEights(wholePart(text));
-    const QStringList known = wholeTexts();
-    for (const QString &other : known)
+    const QString whole = withEights(wholeDigits(text));
+    for (const QString &other : qAsConst(m_wholeTexts))
         if (other.size() >= whole.size())
             return;
     m_widestShown << whole;
+    updateWholeTexts();
     updateGeometry();
 }
 
@@ -502,7 +495,7 @@ void BasicGauge::fitValueText()
         needRoomFor(m_valueText);
     int fitted = fittingValueSize({m_shownText}, points, m_valueRoom.width(), false);
     if (fitted < legible) {
-        const QStringList fewer = fewerDigits(m_valueText, m_value, m_useDecimals, m_def.decimals);
+        const QStringList fewer = fewerDigitTexts(m_valueText, m_value, m_useDecimals, m_def.decimals);
         for (const QString &text : fewer) {
             m_shownText = text;
             fitted = fittingValueSize({text}, points, m_valueRoom.width(), false);
@@ -521,9 +514,13 @@ void BasicGauge::fitValueText()
 
 QPointF BasicGauge::pointAt(double angle, double radius) const
 {
+    return pointAt(m_dial.center(), angle, radius);
+}
+
+QPointF BasicGauge::pointAt(const QPointF &center, double angle, double radius)
+{
     const double a = qDegreesToRadians(angle);
-    const QPointF c = m_dial.center();
-    return QPointF(c.x() + radius * std::cos(a), c.y() - radius * std::sin(a));
+    return QPointF(center.x() + radius * std::cos(a), center.y() - radius * std::sin(a));
 }
 
 void BasicGauge::drawBackground()

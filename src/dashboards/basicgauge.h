@@ -128,8 +128,8 @@ private:
     int valuePointsIn(const ValueRooms &rooms, const QStringList &texts, QRectF *room, QRectF *ink) const;
     // The smallest size of the value font whose digits still read.
     int legiblePointSize() const;
-    // The whole digits of the widest figures (every digit an 8).
-    QStringList wholeTexts() const;
+    // Works out m_wholeTexts anew: the scale or the widest shown changed.
+    void updateWholeTexts();
     int minimumSide(const QStringList &texts) const;
     // A figure shown: the dial asks for the room its whole digits need.
     void needRoomFor(const QString &text);
@@ -145,10 +145,12 @@ private:
     // that wide (with `advances`, their advances too).
     int fittingValueSize(const QStringList &texts, int largest, qreal roomWidth, bool advances) const;
     double scaleLabelHalfWidth(const QString &label) const;
+    static double scaleLabelHalfWidth(const QFont &scaleFont, const QString &label);
     double scaleLabelRadius() const;
     double scaleLabelRadius(const QFont &scaleFont, const QRectF &dial) const;
     void drawTicks(QPainter &painter, QwtScaleDiv::TickType type, qreal penWidth, bool labels);
     QPointF pointAt(double angle, double radius) const;
+    static QPointF pointAt(const QPointF &center, double angle, double radius);
 
     GaugeDef m_def;
     QTimer m_resizeTimer;
@@ -162,6 +164,9 @@ private:
     int m_legiblePoints = 1;
     // Wider whole digits than the scale's that values have shown.
     QStringList m_widestShown;
+    // The whole digits of the widest figures, of the scale's range and of
+    // the values shown (every digit an 8).
+    QStringList m_wholeTexts;
     mutable int m_minimumSide = -1;
     mutable QStringList m_minimumTexts;
     QFont m_scaleFont;

@@ -2,6 +2,7 @@
 
 #include "cjobresult.h"
 #include "numbertext.h"
+#include "powersoften.h"
 
 #include <charconv>
 #include <cmath>
@@ -62,19 +63,6 @@ bool lastDigitPlace(const char *b, const char *e, int &place)
         return false;
     place = int(exponent) - fraction;
     return true;
-}
-// 10 to the place, as std::pow gives it, from a table for the places of
-// the texts results carry: every real result's text is read with this.
-double powerOfTen(int place)
-{
-    static const double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const int n = int(sizeof exact / sizeof exact[0]);
-    if (place >= 0 && place < n)
-        return exact[place];
-    if (place < 0 && place > -n)
-        return 1.0 / exact[-place];
-    return std::pow(10.0, double(place));
 }
 } // namespace
 
@@ -144,7 +132,7 @@ bool ExactNumber::resultValue(const char *text, int format, double realValue, do
         return true;
     // Half a unit of the text's last digit (a hair more for the rounding
     // of this sum itself): the text is the typed value shown shorter.
-    const double half = 0.5 * powerOfTen(place);
+    const double half = 0.5 * PowersOfTen::of(place);
     if (std::fabs(realValue - value) <= half * (1.0 + 1e-9))
         value = realValue;
     return true;

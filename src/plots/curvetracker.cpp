@@ -321,29 +321,6 @@ bool CurveTracker::valueAt(const QwtPlotCurve *curve, double x, double *y) const
     return true;
 }
 
-QLineF CurveTracker::curveLineAt(const QwtPlotCurve *curve, double x) const
-{
-    if (!curve || !curve->data())
-        return QLineF();
-    const RawSeries series(curve);
-    const int n = int(series.size());
-    if (n < 2)
-        return QLineF();
-    const QRectF br = series.boundingRect();
-    if (!(br.width() > 0.0 && br.height() > 0.0) || x < br.left() || x > br.left() + br.width())
-        return QLineF();
-    int i = upperSampleIndex(series, x);
-    if (i == -1) {
-        if (x == series.sample(size_t(n - 1)).x())
-            i = n - 1;
-        else
-            return QLineF();
-    }
-    if (i < 1)
-        return QLineF();
-    return QLineF(series.sample(size_t(i - 1)), series.sample(size_t(i)));
-}
-
 int CurveTracker::sampleInForce(const QwtSeriesData<QPointF> &series, double x)
 {
     const int n = int(series.size());

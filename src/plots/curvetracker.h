@@ -24,7 +24,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QLineF>
 #include <QList>
 #include <QMetaType>
 #include <QMutex>
@@ -61,9 +60,6 @@ public:
     // The read-out at pos as one text: each value in its colour, one per line.
     QwtText trackerTextF(const QPointF &pos) const override;
 
-    // The segment of the curve's line around x, or a null line (the
-    // read-out shows the sample in force there, not a point on it).
-    QLineF curveLineAt(const QwtPlotCurve *curve, double x) const;
     // The reading in force at x, as the read-out shows it (empty: none).
     QString curveInfoAt(const QwtPlotCurve *curve, const QPointF &pos) const;
     // Smallest index whose x is greater than x; -1 for an empty series or

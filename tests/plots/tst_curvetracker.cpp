@@ -139,7 +139,7 @@ void TestCurveTracker::readOut()
     const QString info = plot.tracker()->curveInfoAt(curve, QPointF(x, 0));
     if (value.isEmpty()) {
         QCOMPARE(info, QString());
-        QVERIFY(plot.tracker()->curveLineAt(curve, x).isNull());
+        QCOMPARE(CurveTracker::sampleInForce(*curve->data(), x), -1);
     } else {
         QCOMPARE(info, QStringLiteral("<span style=font-weight:bold;color:%1;font-size:16px;"
                                       "font-family:Courier New>")
