@@ -623,7 +623,7 @@ void PlotWindow::markAll(bool unmark)
     for (int r = 0; r < rows; ++r) {
         const QModelIndex index = m_proxy->index(r, 0);
         const CJobResult res = index.data(Qt::UserRole).value<CJobResult>();
-        if (res.format != 2 && res.format != 4 && res.format != 8)
+        if (!ExactNumber::carriesNumber(res))
             continue;
         m_proxy->setData(index, unmark ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }

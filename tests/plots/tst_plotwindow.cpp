@@ -343,12 +343,15 @@ void TestPlotWindow::markAllTicksNumericFilteredRows()
     QCOMPARE(w->findChild<ResultTableView *>("tableView")->model()->rowCount(), 9);
     markAll->click();
     QCOMPARE(markAll->text(), QString("Unmark"));
+    // Every result that carries a number, whatever its width; no text, no
+    // byte data.
     QStringList plotted = w->plotWidgets().keys();
-    QCOMPARE(plotted, QStringList({"A_INT_2", "A_LONG_4", "A_REAL_8"}));
+    QCOMPARE(plotted, QStringList({"A_BYTE_1", "A_CHAR_0", "A_DWORD_5", "A_INT_2", "A_LONG_4", "A_REAL_8",
+                                   "A_WORD_3"}));
     for (int r = 0; r < model(*w)->rowCount(); ++r) {
         const CJobResult res = model(*w)->userData(r, 0).value<CJobResult>();
-        const bool shouldTick = QString::fromStdString(res.name).startsWith("A_")
-            && (res.format == 2 || res.format == 4 || res.format == 8);
+        const bool shouldTick = QString::fromStdString(res.name).startsWith("A_") && res.format != 6
+            && res.format != 7;
         QCOMPARE(model(*w)->data(model(*w)->index(r, 0), Qt::CheckStateRole).toInt(),
                  shouldTick ? int(Qt::Checked) : int(Qt::Unchecked));
     }
@@ -357,7 +360,7 @@ void TestPlotWindow::markAllTicksNumericFilteredRows()
     QCOMPARE(w->findChild<ResultTableView *>("tableView")->model()->rowCount(), 0);
     filter->setText("b_");
     w->runMenuAction("Select All");
-    QCOMPARE(w->plotWidgets().size(), 5);
+    QCOMPARE(w->plotWidgets().size(), 9);
     filter->setText("");
     markAll->click();
     QCOMPARE(markAll->text(), QString("Mark all"));
