@@ -124,8 +124,7 @@ bool ExactNumber::resultValue(const char *text, int format, double realValue, do
     const char *end = text + std::strlen(text);
     if (!read(text, end, value))
         return false;
-    const bool typed = (format >= 0 && format <= 5) || format == 8;
-    if (!typed || !std::isfinite(realValue) || realValue == value)
+    if (!isNumberFormat(format) || !std::isfinite(realValue) || realValue == value)
         return true;
     int place = 0;
     if (!lastDigitPlace(text, end, place))
@@ -150,4 +149,9 @@ bool ExactNumber::resultValue(const CJobResult &result, double &value)
 bool ExactNumber::isByteData(int format, const std::string &typeName)
 {
     return format == 7 || typeName == "string";
+}
+
+bool ExactNumber::carriesNumber(const CJobResult &result)
+{
+    return isNumberFormat(result.format) && !isByteData(result.format, result.typeName);
 }

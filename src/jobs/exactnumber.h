@@ -49,4 +49,12 @@ public:
     // source sends, as hexadecimal digits). Read back from a log, such a
     // column stays text.
     static bool isByteData(int format, const std::string &typeName);
+
+    // The formats whose values are numbers: the whole numbers (0 char,
+    // 1 byte, 2 integer, 3 word, 4 long, 5 dword) and 8, a real.
+    static bool isNumberFormat(int format) { return (format >= 0 && format <= 5) || format == 8; }
+    // Whether a result is one that carries a number, by its format rather
+    // than by the value it brings this time: never a text or byte data.
+    // What "Mark all" ticks and the multi-curve plot offers.
+    static bool carriesNumber(const CJobResult &result);
 };

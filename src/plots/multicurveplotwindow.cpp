@@ -1,6 +1,7 @@
 #include "multicurveplotwindow.h"
 #include "ui_multicurveplotwindow.h"
 
+#include "exactnumber.h"
 #include "kelvolog.h"
 #include "latin1.h"
 #include "multicurveplotsettingsdialog.h"
@@ -175,7 +176,7 @@ void MultiCurvePlotWindow::onPreferences()
         LOG4CPLUS_DEBUG_FMT(m_log, "MCPW: job:%s,%d", KELVO_QS(job.getDisplayName()), job.getResultCount());
         for (int i = 0; i < job.getResultCount(); ++i) {
             const CJobResult &res = job.resultAt(i);
-            if (res.format != 2 && res.format != 4 && res.format != 7 && res.format != 8)
+            if (!ExactNumber::carriesNumber(res))
                 continue;
             CJobResultPair pair;
             pair.job = job;

@@ -18,6 +18,7 @@
 #include "mdihost.h"
 #include "plotwidget.h"
 #include "plotwidgetcontainer.h"
+#include "plotwindowtitles.h"
 #include "resulttableview.h"
 #include "safefile.h"
 #include "tablecolumns.h"
@@ -103,7 +104,7 @@ PlotWindow::PlotWindow(CJob job, QWidget *parent)
     // The first layout splits by the same shares; the user's drag then rules.
     ui->splitter->setSizes({3000, 7000});
     connect(ui->splitter, &QSplitter::splitterMoved, this, [this] { m_splitterMoved = true; });
-    setWindowTitle(titleText());
+    PlotWindowTitles::add(this);
 
     // Filling the combo selects "Realtime" and runs its slot once.
     ui->cmbRefreshRate->addItem("Realtime", 1);
@@ -143,6 +144,7 @@ PlotWindow::PlotWindow(CJob job, QWidget *parent)
 PlotWindow::~PlotWindow()
 {
     LOG4CPLUS_DEBUG(logger, "~PlotWindow");
+    PlotWindowTitles::remove(this);
     m_refreshTimer.stop();
     m_resizeTimer.stop();
     m_columnTimer.stop();
@@ -154,11 +156,16 @@ PlotWindow::~PlotWindow()
     delete ui;
 }
 
-QString PlotWindow::titleText() const
+QString PlotWindow::jobTitleText() const
 {
     if (!m_job.jobTitle.empty())
         return Latin1::toQString(m_job.jobTitle);
     return m_job.getDisplayName();
+}
+
+QString PlotWindow::titleText() const
+{
+    return PlotWindowTitles::of(this);
 }
 
 bool PlotWindow::jobIsMine(const CJob &job) const
@@ -623,7 +630,7 @@ void PlotWindow::markAll(bool unmark)
     for (int r = 0; r < rows; ++r) {
         const QModelIndex index = m_proxy->index(r, 0);
         const CJobResult res = index.data(Qt::UserRole).value<CJobResult>();
-        if (res.format != 2 && res.format != 4 && res.format != 8)
+        if (!ExactNumber::carriesNumber(res))
             continue;
         m_proxy->setData(index, unmark ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
@@ -1005,6 +1012,9 @@ void PlotWindow::closeEvent(QCloseEvent *event)
     qDebug() << "close event";
     JobQueue::instance()->removeJob(m_job);
     event->accept();
+    // A closed window no longer stands beside the others: theirs may read
+    // as single windows' again.
+    PlotWindowTitles::remove(this);
     const QStringList names = m_plots.keys();
     for (const QString &name : names)
         removePlotWidget(name);
@@ -1016,7 +1026,11 @@ void PlotWindow::closeEvent(QCloseEvent *event)
 QString PlotWindow::exportName(const QString &name)
 {
     QString cleaned = name;
-    cleaned.replace(QRegExp("[/\\\\,:.]"), "_");
+    // Besides the separators of paths, drives and the extension, what file
+    // systems of other machines refuse (a file may go to a memory stick)
+    // and control characters.
+    static const QRegExp unsafe(QStringLiteral("[/\\\\,:.<>\"|?*\\x0001-\\x001f\\x007f]"));
+    cleaned.replace(unsafe, QStringLiteral("_"));
     return cleaned;
 }
 

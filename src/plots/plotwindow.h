@@ -41,6 +41,9 @@ public:
     ~PlotWindow() override;
 
     CJob &job() { return m_job; }
+    // The title of the window's job. The window's own title adds its ECU
+    // where another open window's job reads alike (PlotWindowTitles).
+    QString jobTitleText() const;
     void setMainStyleSheet(const QString &styleSheet) { m_styleSheet = styleSheet; }
     // The main window, for the windows this one opens (the gauge screen).
     void setMainWnd(MdiHost *mainWindow);
@@ -161,6 +164,7 @@ private:
     // so that each value stays in sight without scrolling.
     void fitTable();
     void setStatusOk();
+    // The window's title among the open ones: what its exports are named by.
     QString titleText() const;
     bool runsInQueue() const;
     void refreshRegistryEntry();

@@ -4,15 +4,21 @@
 // log is started, marked with Return and stopped, and the CSV file and its
 // side file are in the working directory. Then a log folder that cannot be
 // made turns the window red. Then MSV70's and D73N57C0's "Measurement
-// values", one job name on two ECUs, logged together. With
-// KELVO_LOGGER_SHOTS naming a directory the test leaves screenshots there.
+// values", one job name on two ECUs, logged together. Then a job of every
+// result format, answered by the EDIABAS stand-in: "Mark all" and "Data Log"
+// log every number it brings. With KELVO_LOGGER_SHOTS naming a directory the
+// test leaves screenshots there.
+#include "crunner.h"
 #include "datalogger.h"
 #include "demosession.h"
+#include "ediabasstandin.h"
+#include "ecujoblistwindow.h"
 #include "loggingresulttableview.h"
 #include "loggingwindow.h"
 #include "mainwindow.h"
 #include "mdiarea.h"
 #include "plotwindow.h"
+#include "prgwriter.h"
 #include "resulttablemodel.h"
 #include "resulttableview.h"
 #include "workdir.h"
@@ -34,6 +40,7 @@ class TestLoggingLive : public QObject
 private slots:
     void logTheDemoAsANewUser();
     void logTwoEcusMeasurementValues();
+    void markAllLogsEveryNumber();
 };
 
 namespace {
@@ -189,6 +196,88 @@ void TestLoggingLive::logTwoEcusMeasurementValues()
     const QByteArray xml = info.readAll();
     QCOMPARE(xml.count("<ecu>MSV70</ecu>"), 2);
     QCOMPARE(xml.count("<ecu>D73N57C0</ecu>"), 1);
+}
+
+// A job with a result of each EDIABAS format, chosen in the ECU list and run
+// through the stand-in: "Mark all" (and the menu's "Select All") tick every
+// result that carries a number, whatever its width, and no text or byte
+// data, even a text of digits; the log started from "Data Log" has a column
+// for each number with the value the job gave.
+void TestLoggingLive::markAllLogsEveryNumber()
+{
+    WorkDir wd;
+    EdiabasStandIn::reset();
+    wd.write("jobs/eculist.txt", "FORMATS\n");
+    PrgWriter prg;
+    prg.setDescription("ECU:Every format\nJOBNAME:STATUS_FORMATS\n");
+    prg.jobsFromDescription();
+    QDir().mkpath(wd.filePath("ecu"));
+    QVERIFY(prg.write(wd.filePath("ecu/FORMATS.prg")));
+    wd.write("ediabas/ediabas.json", R"({"ecus": {"FORMATS": {"jobs": {"STATUS_FORMATS": {"sets": [[
+        { "name": "STAT_CHAR", "int": 65, "format": 0 },
+        { "name": "STAT_BYTE", "int": 200, "format": 1 },
+        { "name": "STAT_INTEGER", "int": -300 },
+        { "name": "STAT_WORD", "int": 513, "format": 3 },
+        { "name": "STAT_LONG", "int": -70000, "format": 4 },
+        { "name": "STAT_DWORD", "int": 4000000000, "format": 5 },
+        { "name": "STAT_TEXT", "text": "12" },
+        { "name": "STAT_BINARY", "hex": "31 32" },
+        { "name": "STAT_REAL", "real": 2.5 },
+        { "name": "JOB_STATUS", "text": "OKAY" } ]] }}}}})");
+    const QStringList numbers{"STAT_BYTE", "STAT_CHAR", "STAT_DWORD", "STAT_INTEGER",
+                              "STAT_LONG", "STAT_REAL", "STAT_WORD"};
+    {
+        MainWindow w({"kelvo"});
+        w.resize(1280, 1000);
+        w.show();
+        auto *ecus = w.ecuList()->findChild<QListWidget *>("listEcus");
+        auto *jobs = w.ecuList()->findChild<QListWidget *>("listJobs");
+        QCOMPARE(ecus->count(), 1);
+        ecus->setCurrentRow(0);
+        QCOMPARE(jobs->count(), 1);
+        const QRect rect = jobs->visualItemRect(jobs->item(0));
+        QTest::mouseClick(jobs->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseDClick(jobs->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTRY_COMPARE(w.plotWindows().size(), 1);
+        PlotWindow *plot = w.plotWindows().first();
+        ResultTableModel *model = plot->findChild<ResultTableView *>("tableView")->tableModel();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 10, 10000);
+
+        auto *markAll = plot->findChild<QPushButton *>("btnMarkAll");
+        QTest::mouseClick(markAll, Qt::LeftButton);
+        QCOMPARE(plot->plotWidgets().keys(), numbers);
+        QTest::mouseClick(markAll, Qt::LeftButton);
+        QVERIFY(plot->plotWidgets().isEmpty());
+        plot->runMenuAction("Select All");
+        QCOMPARE(plot->plotWidgets().keys(), numbers);
+
+        QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+        LoggingWindow *lw = w.lastLoggingWindow();
+        QVERIFY(lw);
+        QTRY_COMPARE(lw->findChild<QListWidget *>("listResultNames")->count(), numbers.size());
+        auto *button = lw->findChild<QPushButton *>("btnExec");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(lw->isLogging());
+        const QString file = lw->dataLogger()->fileName();
+        QTRY_VERIFY_WITH_TIMEOUT(lw->dataLogger()->lineCount() >= 3, 20000);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!lw->isLogging());
+
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+        QStringList titles = QString::fromLatin1(lines.first().trimmed()).split(',');
+        QCOMPARE(titles.takeFirst(), QString("time"));
+        QCOMPARE(titles, numbers);
+        const QStringList values{"200", "65", "4000000000", "-300", "-70000", "2.5", "513"};
+        for (int i = 1; i < lines.size(); ++i) {
+            QStringList cells = QString::fromLatin1(lines.at(i).trimmed()).split(',');
+            cells.removeFirst();
+            QCOMPARE(cells, values);
+        }
+    }
+    CRunner::endEdiabas();
+    EdiabasStandIn::reset();
 }
 
 QTEST_MAIN(TestLoggingLive)

@@ -161,7 +161,7 @@ private slots:
     void emptyUntilResultsAreChosen();
     void dialogOffersNumericResultsOfQueuedJobs();
     void failedRunsAddNothing();
-    void byteDataOfferedButNeverPlotted();
+    void byteDataNeitherOfferedNorPlotted();
     void chosenResultTakesItsOwnEcuOnly_data();
     void chosenResultTakesItsOwnEcuOnly();
     void dialogRowsNameTheirEcuAndShowWhole_data();
@@ -273,9 +273,11 @@ void TestMultiCurvePlotWindow::dialogOffersNumericResultsOfQueuedJobs()
     for (const Row &r : seen)
         offered << r.job + "." + r.result;
     offered.sort();
-    QCOMPARE(offered, (QStringList{"STATUS_GANG (D_EGS).STAT_GANG_WERT", "STATUS_MESSWERTE (D_MOTOR).R_BIN",
+    // Every result that carries a number; no text, no byte data.
+    QCOMPARE(offered, (QStringList{"STATUS_GANG (D_EGS).STAT_GANG_WERT", "STATUS_MESSWERTE (D_MOTOR).R_BYTE",
+                                   "STATUS_MESSWERTE (D_MOTOR).R_CHAR", "STATUS_MESSWERTE (D_MOTOR).R_DWORD",
                                    "STATUS_MESSWERTE (D_MOTOR).R_INT", "STATUS_MESSWERTE (D_MOTOR).R_LONG",
-                                   "STATUS_MESSWERTE (D_MOTOR).R_REAL"}));
+                                   "STATUS_MESSWERTE (D_MOTOR).R_REAL", "STATUS_MESSWERTE (D_MOTOR).R_WORD"}));
 
     // Taken out of the queue, the job leaves the list at once.
     JobQueue::instance()->removeJob(dme);
@@ -310,7 +312,7 @@ void TestMultiCurvePlotWindow::failedRunsAddNothing()
     QCOMPARE(data->rawY(1), 3.5);
 }
 
-void TestMultiCurvePlotWindow::byteDataOfferedButNeverPlotted()
+void TestMultiCurvePlotWindow::byteDataNeitherOfferedNorPlotted()
 {
     MultiCurvePlotWindow w;
     PlotWindowFeed::connect(&w);
@@ -324,10 +326,13 @@ void TestMultiCurvePlotWindow::byteDataOfferedButNeverPlotted()
                                         {"STAT_LOAD_WERT", 8, 12345.678, "", "1.234568E+04"}});
     };
     deliver(w, measurement("1234"));
-    choose(w, [](QTableWidget *table) {
-        for (const char *result : {"BINARY_DATA", "DATEN", "STAT_LOAD_WERT"})
-            tick(table, "STATUS_MESSWERTE (D_MOTOR)", result);
+    QStringList offered;
+    choose(w, [&offered](QTableWidget *table) {
+        for (int r = 0; r < table->rowCount(); ++r)
+            offered << table->item(r, 2)->text();
+        tick(table, "STATUS_MESSWERTE (D_MOTOR)", "STAT_LOAD_WERT");
     });
+    QCOMPARE(offered, QStringList{"STAT_LOAD_WERT"});
     deliver(w, measurement("1234"));
     deliver(w, measurement("0A0B"));
     QTRY_COMPARE_WITH_TIMEOUT(points(w, "STAT_LOAD_WERT"), qint64(2), 5000);

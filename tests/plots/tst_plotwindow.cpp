@@ -152,6 +152,8 @@ private slots:
     void csvValueText_data();
     void csvValueText();
     void exportNames();
+    void titlesTellAlikeJobsApart_data();
+    void titlesTellAlikeJobsApart();
     void closingUnregisters();
     void dataLogButtonAnnouncesRequest();
     void multiplotButtonHandsOverPlottedPairs();
@@ -343,12 +345,15 @@ void TestPlotWindow::markAllTicksNumericFilteredRows()
     QCOMPARE(w->findChild<ResultTableView *>("tableView")->model()->rowCount(), 9);
     markAll->click();
     QCOMPARE(markAll->text(), QString("Unmark"));
+    // Every result that carries a number, whatever its width; no text, no
+    // byte data.
     QStringList plotted = w->plotWidgets().keys();
-    QCOMPARE(plotted, QStringList({"A_INT_2", "A_LONG_4", "A_REAL_8"}));
+    QCOMPARE(plotted, QStringList({"A_BYTE_1", "A_CHAR_0", "A_DWORD_5", "A_INT_2", "A_LONG_4", "A_REAL_8",
+                                   "A_WORD_3"}));
     for (int r = 0; r < model(*w)->rowCount(); ++r) {
         const CJobResult res = model(*w)->userData(r, 0).value<CJobResult>();
-        const bool shouldTick = QString::fromStdString(res.name).startsWith("A_")
-            && (res.format == 2 || res.format == 4 || res.format == 8);
+        const bool shouldTick = QString::fromStdString(res.name).startsWith("A_") && res.format != 6
+            && res.format != 7;
         QCOMPARE(model(*w)->data(model(*w)->index(r, 0), Qt::CheckStateRole).toInt(),
                  shouldTick ? int(Qt::Checked) : int(Qt::Unchecked));
     }
@@ -357,7 +362,7 @@ void TestPlotWindow::markAllTicksNumericFilteredRows()
     QCOMPARE(w->findChild<ResultTableView *>("tableView")->model()->rowCount(), 0);
     filter->setText("b_");
     w->runMenuAction("Select All");
-    QCOMPARE(w->plotWidgets().size(), 5);
+    QCOMPARE(w->plotWidgets().size(), 9);
     filter->setText("");
     markAll->click();
     QCOMPARE(markAll->text(), QString("Mark all"));
@@ -957,7 +962,59 @@ void TestPlotWindow::csvValueText()
 void TestPlotWindow::exportNames()
 {
     QCOMPARE(PlotWindow::exportName("a/b\\c,d:e.f g"), QString("a_b_c_d_e_f g"));
+    // Nothing a file name on another machine's file system cannot hold.
+    QCOMPARE(PlotWindow::exportName("a<b>c\"d|e?f*g\th\ni\x7fj"), QString("a_b_c_d_e_f_g_h_i_j"));
+    QCOMPARE(PlotWindow::exportName("Selected values (MSV70)"), QString("Selected values (MSV70)"));
     QCOMPARE(PlotWindow::exportName("STAT_X"), QString("STAT_X"));
+}
+
+void TestPlotWindow::titlesTellAlikeJobsApart_data()
+{
+    // Each window: ECU, job name and job title; then the titles expected.
+    QTest::addColumn<QStringList>("windows");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("one job on two ECUs") << QStringList{"MSV70/MW/Values", "D73N57C0/MW/Values"}
+                                         << QStringList{"Values (MSV70)", "Values (D73N57C0)"};
+    QTest::newRow("two jobs of one ECU titled alike")
+        << QStringList{"MSV70/MW_A/Values", "MSV70/MW_B/Values"}
+        << QStringList{"Values (MSV70 MW_A)", "Values (MSV70 MW_B)"};
+    QTest::newRow("titles of their own") << QStringList{"MSV70/MW/Values", "D73N57C0/MW/Speed", "GS19D/MW/Gear"}
+                                         << QStringList{"Values", "Speed", "Gear"};
+    QTest::newRow("two alike beside another")
+        << QStringList{"MSV70/MW/Values", "GS19D/GEAR/Gear", "D73N57C0/MW/Values"}
+        << QStringList{"Values (MSV70)", "Gear", "Values (D73N57C0)"};
+}
+
+void TestPlotWindow::titlesTellAlikeJobsApart()
+{
+    QFETCH(QStringList, windows);
+    QFETCH(QStringList, titles);
+    std::vector<std::unique_ptr<PlotWindow>> open;
+    for (const QString &w : windows) {
+        const QStringList parts = w.split('/');
+        CJob job(parts.at(0).toLatin1().constData(), parts.at(1).toLatin1().constData());
+        job.jobTitle = parts.at(2).toStdString();
+        open.push_back(std::make_unique<PlotWindow>(job));
+    }
+    QStringList shown;
+    for (const auto &w : open)
+        shown << w->windowTitle();
+    QCOMPARE(shown, titles);
+    // What a window saves is named by its title.
+    PlotWindowFeed::connect(open.front().get());
+    CJob first = open.front()->job();
+    deliver(*open.front(), PlotWindowFeed::makeJob(first.ecuName.c_str(), first.jobName.c_str(), fiveResults()));
+    tick(*open.front(), "STAT_RPM_WERT");
+    QVERIFY(open.front()->saveCsv());
+    QVERIFY(open.front()->saveScreenshot());
+    const QDir dir(wd->path());
+    QVERIFY2(dir.entryList({"*.csv"}).value(0).endsWith("_" + titles.first() + "_STAT_RPM_WERT.csv"),
+             qPrintable(dir.entryList({"*.csv"}).join(',')));
+    QVERIFY2(dir.entryList({"*.png"}).value(0).startsWith(titles.first() + "_"),
+             qPrintable(dir.entryList({"*.png"}).join(',')));
+    // Once the others have gone, a window reads as a single one does.
+    open.resize(1);
+    QCOMPARE(open.front()->windowTitle(), windows.first().section('/', 2));
 }
 
 void TestPlotWindow::closingUnregisters()

@@ -1,0 +1,1 @@
+kelvo_test(NAME tst_plotnameslive SOURCES tst_plotnameslive.cpp LABELS gui)
