@@ -501,6 +501,9 @@ void DataLogger::handleData(CJob job)
     }
 
     delivered.fill(false, filter.size());
+    ownColumn.fill(false, filter.size());
+    for (int i : *own)
+        ownColumn[i] = true;
     for (const CJobResult &result : qAsConst(job.results)) {
         for (int i : *own) {
             if (filter[i].resultName == result.name) {
@@ -523,7 +526,10 @@ void DataLogger::handleData(CJob job)
             checkRules(i);
         const QString &key = filterKeys[i];
         cells += separator;
-        if (fillColumns) {
+        // A result the job did not bring this time (a reply that ended
+        // early, a failed run) has no value for this run, filled or not:
+        // only other jobs' columns carry their last values.
+        if (fillColumns && !ownColumn[i]) {
             cells += cell(resultValues[key], filter[i].result.format, decimal, separator);
         } else if (delivered[i]) {
             cells += cell(resultValues.value(key), filter[i].result.format, decimal, separator);

@@ -132,8 +132,9 @@ private:
     // The text of a cell that shows value (cellText's rule).
     static QString cell(const Value &value, int format, QChar decimal, QChar separator);
     QHash<QString, Value> resultValues;
-    // Per column: filled by the job being handled.
+    // Per column: filled by the job being handled; a column of its job.
     QVector<bool> delivered;
+    QVector<bool> ownColumn;
     log4cplus::Logger logger;
     log4cplus::Logger logger2;
     log4cplus::Logger ruleLogger;

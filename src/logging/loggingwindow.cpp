@@ -283,6 +283,8 @@ void LoggingWindow::logColumnsChanged()
     // their tab was last opened.
     refreshSyncJobs();
     refreshRuleJobs();
+    if (logging)
+        showSaving();
 }
 
 // ---------------------------------------------------------------- start and stop
@@ -412,7 +414,18 @@ void LoggingWindow::logFileStarted(const QString &file)
     LOG4CPLUS_DEBUG_FMT(logger, "log started:%s", KELVO_QS(file));
     logging = true;
     ui->btnExec->setText(QStringLiteral("Stop"));
-    QString text = QStringLiteral("Saving %1 values to %2").arg(m_dataLogger->filterCount()).arg(file);
+    m_fileColumns = m_dataLogger->filterCount();
+    m_file = file;
+    showSaving();
+}
+
+void LoggingWindow::showSaving()
+{
+    // The values the file takes now: none while no result is chosen (it
+    // gets no lines then); once columns come again the file goes on, or a
+    // new one starts and says so.
+    const int values = m_filter.isEmpty() ? 0 : m_fileColumns;
+    QString text = QStringLiteral("Saving %1 values to %2").arg(values).arg(m_file);
     if (!m_failure.isEmpty())
         text += QLatin1Char('\n') + m_failure;
     showFileState(text, !m_failure.isEmpty());
@@ -434,10 +447,7 @@ void LoggingWindow::logFileError(const QString &message)
     LOG4CPLUS_ERROR_FMT(logger, "%s", KELVO_QS(message));
     m_failure = message;
     if (logging)
-        showFileState(QStringLiteral("Saving %1 values to %2\n%3")
-                          .arg(m_dataLogger->filterCount())
-                          .arg(m_dataLogger->fileName(), message),
-                      true);
+        showSaving();
     else
         showFileState(message, true);
     showMessage(message);

@@ -107,6 +107,8 @@ private:
     bool ruleBound(QLineEdit *field, const QString &fieldName, double *value);
     void showMessage(const QString &text);
     void showFileState(const QString &text, bool failed);
+    // "Saving <n> values to <file>", with a failure not yet cleared.
+    void showSaving();
 
     Ui::LoggingWindow *ui = nullptr;
     LoggingWindowHost *m_host = nullptr;
@@ -120,4 +122,7 @@ private:
     // Tells the jobs of m_filter apart, as the logger does.
     JobIdentity m_identity;
     QString m_failure;
+    // The file being written and the columns it was started with.
+    QString m_file;
+    int m_fileColumns = 0;
 };

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <unordered_set>
 
 MultiCurvePlotWindow::MultiCurvePlotWindow(QWidget *parent)
     : QWidget(parent)
@@ -125,9 +126,12 @@ void MultiCurvePlotWindow::onJobFinished(CJob job, int result)
     if (result != 0)
         return;
     const QString key = JobQueue::jobKey(job);
-    if (!m_jobs.contains(key)) {
+    const auto stored = m_jobs.find(key);
+    if (stored == m_jobs.end()) {
         LOG4CPLUS_DEBUG(m_log, "insert hash");
         m_jobs.insert(key, job);
+    } else {
+        takeNewResults(stored.value(), job);
     }
     // Only the chosen results travel on to the plot's thread: each hand-over
     // copies the result.
@@ -139,6 +143,27 @@ void MultiCurvePlotWindow::onJobFinished(CJob job, int result)
             emit jobResultFinished(res, job, result);
     }
     LOG4CPLUS_TRACE(m_log, "<onJobFinished");
+}
+
+void MultiCurvePlotWindow::takeNewResults(CJob &stored, const CJob &run)
+{
+    // A run may bring fewer results than the first (a reply that ended
+    // early) or others: every result a run brought stays choosable.
+    const int known = stored.getResultCount();
+    const int count = run.getResultCount();
+    bool inOrder = count <= known;
+    for (int i = 0; inOrder && i < count; ++i)
+        inOrder = run.resultAt(i).name == stored.resultAt(i).name;
+    if (inOrder)
+        return;
+    std::unordered_set<std::string> names;
+    for (int i = 0; i < known; ++i)
+        names.insert(stored.resultAt(i).name);
+    for (int i = 0; i < count; ++i) {
+        const CJobResult &res = run.resultAt(i);
+        if (names.insert(res.name).second)
+            stored.addResult(res);
+    }
 }
 
 void MultiCurvePlotWindow::onJobQueueEvent(JobQueue::Event event, CJob job)
@@ -185,11 +210,12 @@ void MultiCurvePlotWindow::onPreferences()
             pairs << pair;
         }
     }
-    // A source's result plotted before its first reading came is listed
-    // too, ticked, so that OK keeps it.
+    // A result plotted that no run listed has brought (a source's before
+    // its first reading, one past the end of every reply so far) is listed
+    // too, ticked, so that OK keeps it; an ECU's only while its job is.
     const QList<CJobResultPair> plotted = m_plot->resultPairs();
     for (const CJobResultPair &pair : plotted) {
-        if (!pair.job.ecuName.empty())
+        if (!pair.job.ecuName.empty() && !m_jobs.contains(JobQueue::jobKey(pair.job)))
             continue;
         const bool listed = std::any_of(pairs.cbegin(), pairs.cend(), [&pair](const CJobResultPair &p) {
             return PlotWidgetData::samePair(p, pair);

@@ -76,6 +76,8 @@ private:
     // Ticks the legend label of the item as the item is shown: a label the
     // legend makes anew starts unticked.
     void checkLegendLabel(const QVariant &itemInfo);
+    // Adds to the stored job the results of the run it lacks.
+    static void takeNewResults(CJob &stored, const CJob &run);
 
     QMap<QString, CJob> m_jobs;
     log4cplus::Logger m_log;

@@ -48,6 +48,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 // An export error stays in the status line this long.
@@ -246,11 +247,10 @@ void PlotWindow::onJobFinished(CJob job, int result)
         return;
     // The entry is made with the first run and brought up to date when the
     // registry is listed (the Data Logger's table reads its values there) or
-    // a good run brings another number of results, which its listers hear.
-    if (!m_registered || (result == 0 && job.getResultCount() != m_registeredResults)) {
+    // the rows change, which its listers hear.
+    if (!m_registered) {
         GlobalJobReceiver::instance()->addJob(job);
         m_registered = true;
-        m_registeredResults = job.getResultCount();
     }
     // The last good job is kept apart only when a failure takes its place:
     // a copy with every job would cost more than the job's own intake.
@@ -285,10 +285,14 @@ void PlotWindow::onJobFinished(CJob job, int result)
     m_arrivals.push_back(arrived);
     setStatusOk();
     const int count = job.getResultCount();
-    if (ui->tableView->rowCount() != count) {
-        createTableItems(count, job);
+    // A run that brings fewer results (a reply that ended early) keeps every
+    // row: its results show no value for it. Only results the rows lack
+    // (the first run, a source that names its results anew) rebuild them.
+    if (!rowsInOrder(job) && rowsOf(job).contains(-1)) {
+        createTableItems(job);
         updateResultsTableWithJob(job, false);
         m_columnTimer.start(500);
+        GlobalJobReceiver::instance()->addJob(registryJob(job));
     }
     for (int i = 0; i < count; ++i) {
         // Read in place: a copy would cost about 1 KB per result and job.
@@ -443,16 +447,82 @@ void PlotWindow::updateStatusLabels(const CJob &job)
 
 // ---------------------------------------------------------------- the table
 
-void PlotWindow::createTableItems(int rows, const CJob &job)
+bool PlotWindow::rowsInOrder(const CJob &job) const
 {
-    Q_UNUSED(job);
+    const int count = job.getResultCount();
+    if (count != m_rowNames.size())
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (job.resultAt(i).name != m_rowNames.at(i))
+            return false;
+    return true;
+}
+
+QVector<int> PlotWindow::rowsOf(const CJob &job) const
+{
+    // A name's n-th result of the job in the name's n-th row: results of one
+    // name (set by set) keep rows of their own.
+    std::unordered_map<std::string, QVector<int>> byName;
+    for (int row = 0; row < m_rowNames.size(); ++row)
+        byName[m_rowNames.at(row)].append(row);
+    std::unordered_map<std::string, int> taken;
+    const int count = job.getResultCount();
+    QVector<int> rows(count, -1);
+    for (int i = 0; i < count; ++i) {
+        const std::string &name = job.resultAt(i).name;
+        const auto found = byName.find(name);
+        if (found == byName.end())
+            continue;
+        int &n = taken[name];
+        if (n < found->second.size())
+            rows[i] = found->second.at(n++);
+    }
+    return rows;
+}
+
+void PlotWindow::createTableItems(const CJob &job)
+{
+    const int count = job.getResultCount();
+    ResultTableModel *model = ui->tableView->tableModel();
+    // A plotted result this run does not bring keeps its row, its tick and
+    // its plot, after the job's own rows: the user chose it, and a source
+    // that names its results anew may still bring it.
+    struct Kept
+    {
+        CJobResult result;
+        QString name;
+        QString unit;
+    };
+    QList<Kept> kept;
+    QVector<bool> brought(m_rowNames.size(), false);
+    for (int row : rowsOf(job))
+        if (row >= 0)
+            brought[row] = true;
+    for (int row = 0; row < brought.size(); ++row) {
+        if (brought.at(row) || !m_plots.contains(Latin1::toQString(m_rowNames.at(row))))
+            continue;
+        kept << Kept{model->userData(row, 0).value<CJobResult>(), model->data(model->index(row, 0)).toString(),
+                     model->data(model->index(row, 1)).toString()};
+    }
+    const int rows = count + kept.size();
     qDebug() << "createTableItems:rows:" << rows;
-    const QStringList names = m_plots.keys();
-    for (const QString &name : names)
-        removePlotWidget(name);
     // The filter proxy stays on the view, so a rebuild keeps the filter.
-    ui->tableView->tableModel()->setDimensions(rows, 3);
+    model->setDimensions(rows, 3);
     m_valueSources.fill(ValueSource(), rows);
+    m_rowNames.resize(rows);
+    for (int i = 0; i < count; ++i)
+        m_rowNames[i] = job.resultAt(i).name;
+    for (int k = 0; k < kept.size(); ++k) {
+        const int row = count + k;
+        m_rowNames[row] = kept.at(k).result.name;
+        model->setText(row, 0, kept.at(k).name);
+        model->setUserData(row, 0, QVariant::fromValue(kept.at(k).result));
+        model->setText(row, 1, kept.at(k).unit);
+    }
+    // Every plotted result's row stays ticked.
+    for (int row = 0; row < rows; ++row)
+        if (m_plots.contains(Latin1::toQString(m_rowNames.at(row))))
+            model->restoreCheckState(row, Qt::Checked);
 }
 
 bool PlotWindow::ValueSource::sameAs(const CJobResult &result) const
@@ -474,13 +544,34 @@ void PlotWindow::ValueSource::take(const CJobResult &result)
 void PlotWindow::updateResultsTableWithJob(CJob &job, bool withValues)
 {
     const int count = job.getResultCount();
+    const bool inOrder = rowsInOrder(job);
+    QVector<int> rows;
+    QVector<bool> brought;
+    if (!inOrder) {
+        rows = rowsOf(job);
+        brought.fill(false, m_rowNames.size());
+    }
     for (int i = 0; i < count; ++i) {
+        const int row = inOrder ? i : rows.at(i);
+        if (row < 0)
+            continue;
         const CJobResult &res = job.resultAt(i);
         LOG4CPLUS_TRACE_FMT(logger, "resultName:%s", res.name.c_str());
         PlotWidgetContainer *container = m_plots.value(Latin1::toQString(res.name), nullptr);
         if (container)
             drawFirstCurve(container->plotWidget());
-        updateResultsTable2(res, i, withValues);
+        updateResultsTable2(res, row, withValues);
+        if (!inOrder)
+            brought[row] = true;
+    }
+    // A result the run did not bring shows no value for it.
+    ResultTableModel *model = ui->tableView->tableModel();
+    for (int row = 0; row < brought.size(); ++row) {
+        if (brought.at(row))
+            continue;
+        model->updateText(row, 2, QString());
+        if (row < m_valueSources.size())
+            m_valueSources[row] = ValueSource();
     }
     if (withValues && m_fitWithUnits)
         fitTable();
@@ -809,7 +900,28 @@ void PlotWindow::setPaused(bool paused)
 void PlotWindow::refreshRegistryEntry()
 {
     if (m_registered && m_hasGoodJob)
-        GlobalJobReceiver::instance()->addJob(shownJob());
+        GlobalJobReceiver::instance()->addJob(registryJob(shownJob()));
+}
+
+CJob PlotWindow::registryJob(const CJob &job) const
+{
+    if (rowsInOrder(job))
+        return job;
+    // Every row is listed, the ones this run did not bring without a value.
+    CJob listed = job;
+    QVector<bool> brought(m_rowNames.size(), false);
+    for (int row : rowsOf(job))
+        if (row >= 0)
+            brought[row] = true;
+    const ResultTableModel *model = ui->tableView->tableModel();
+    for (int row = 0; row < brought.size(); ++row) {
+        if (brought.at(row))
+            continue;
+        CJobResult missing = model->userData(row, 0).value<CJobResult>();
+        missing.setTextValue("");
+        listed.addResult(missing);
+    }
+    return listed;
 }
 
 bool PlotWindow::runsInQueue() const

@@ -60,7 +60,9 @@ public:
 
     void addPlotWidget(CJobResult result);
     void removePlotWidget(QString name);
-    void createTableItems(int rows, const CJob &job);
+    // Rows for the job's results, then those of plotted results it does not
+    // bring; the plotted ones ticked.
+    void createTableItems(const CJob &job);
     void updateResultsTableWithJob(CJob &job, bool withValues);
     void updateResultsTable2(const CJobResult &result, int row, bool withValues);
     void markAll(bool unmark);
@@ -168,6 +170,12 @@ private:
     QString titleText() const;
     bool runsInQueue() const;
     void refreshRegistryEntry();
+    // The job's results are the rows, in their order.
+    bool rowsInOrder(const CJob &job) const;
+    // The row of each of the job's results; -1 where it has none.
+    QVector<int> rowsOf(const CJob &job) const;
+    // The job as the registry lists it: with every row.
+    CJob registryJob(const CJob &job) const;
 
     CJob m_job;
     Ui::PlotWindow *ui;
@@ -231,7 +239,8 @@ private:
     bool m_threads = false;
     qint64 m_startTime = 0;
     bool m_registered = false;
-    int m_registeredResults = 0;
+    // The result name of each row.
+    QVector<std::string> m_rowNames;
     // The curves' own pens while the window is paused, by result name.
     QMap<QString, QPen> m_pausedPens;
     // An export error stays readable for a while before "Status: OK" returns.

@@ -136,6 +136,14 @@ bool ResultTableModel::setCellData(int row, int column, const QVariant &value, i
     return setData(index(row, column), value, role);
 }
 
+void ResultTableModel::restoreCheckState(int row, Qt::CheckState state)
+{
+    if (!inside(row, 0))
+        return;
+    checkStates[row] = state;
+    emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
 void ResultTableModel::refresh(bool valuesOnly)
 {
     const int first = valuesOnly ? 2 : 0;

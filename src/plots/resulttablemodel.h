@@ -31,6 +31,8 @@ public:
     void setUserData(int row, int column, const QVariant &value);
     QVariant userData(int row, int column) const;
     bool setCellData(int row, int column, const QVariant &value, int role);
+    // Sets a row's check box as it was before a rebuild, without itemChecked.
+    void restoreCheckState(int row, Qt::CheckState state);
     // Tells the views that the value columns (or every column) changed.
     void refresh(bool valuesOnly);
     // Tells the views that one cell changed: they paint that cell alone,

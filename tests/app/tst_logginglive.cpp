@@ -6,9 +6,13 @@
 // made turns the window red. Then MSV70's and D73N57C0's "Measurement
 // values", one job name on two ECUs, logged together. Then a job of every
 // result format, answered by the EDIABAS stand-in: "Mark all" and "Data Log"
-// log every number it brings. With KELVO_LOGGER_SHOTS naming a directory the
-// test leaves screenshots there.
+// log every number it brings. Then MSV70's job run through EDIABAS, whose
+// answers come back short, then fail, then whole again while three of its
+// results are plotted and logged. With KELVO_LOGGER_SHOTS naming a directory
+// the test leaves screenshots there.
 #include "crunner.h"
+#include "customqwtcurve.h"
+#include "customqwtcurvedata.h"
 #include "datalogger.h"
 #include "demosession.h"
 #include "ediabasstandin.h"
@@ -17,6 +21,8 @@
 #include "loggingwindow.h"
 #include "mainwindow.h"
 #include "mdiarea.h"
+#include "plotwidget.h"
+#include "plotwidgetcontainer.h"
 #include "plotwindow.h"
 #include "prgwriter.h"
 #include "resulttablemodel.h"
@@ -34,6 +40,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <atomic>
+
 class TestLoggingLive : public QObject
 {
     Q_OBJECT
@@ -41,6 +49,8 @@ private slots:
     void logTheDemoAsANewUser();
     void logTwoEcusMeasurementValues();
     void markAllLogsEveryNumber();
+    void shortAndFailedRunsTakeNothingAway_data();
+    void shortAndFailedRunsTakeNothingAway();
 };
 
 namespace {
@@ -275,6 +285,212 @@ void TestLoggingLive::markAllLogsEveryNumber()
             cells.removeFirst();
             QCOMPARE(cells, values);
         }
+    }
+    CRunner::endEdiabas();
+    EdiabasStandIn::reset();
+}
+
+namespace {
+// What EDIABAS answers MSV70's measurement job with, phase by phase: all
+// results; the first three only (the reply ended early); an error; all
+// results again. The engine speed tells the phases apart.
+struct Answers
+{
+    enum Phase { Whole, Short, Failing, WholeAgain };
+    std::atomic<int> phase{Whole};
+    std::atomic<int> runs[4] = {};
+
+    void answer(const EdiabasStandIn::JobRequest &request, EdiabasStandIn::Response &response)
+    {
+        if (request.ecu.compare("MSV70", Qt::CaseInsensitive) != 0
+            || request.job.compare("MW_SELECT_LESEN_NORM", Qt::CaseInsensitive) != 0)
+            return;
+        const int p = phase.load();
+        ++runs[p];
+        response.sets.clear();
+        if (p == Failing) {
+            response.errorCode = 19;
+            response.errorText = "IFH-0009: NO RESPONSE FROM CONTROLUNIT";
+            return;
+        }
+        auto real = [](const char *name, double value) {
+            EdiabasStandIn::Result r;
+            r.name = name;
+            r.format = 8;
+            r.kind = EdiabasStandIn::Result::Real;
+            r.real = value;
+            return r;
+        };
+        const double rpm = p == Whole ? 2480.25 : p == Short ? 1111.5 : 3333.25;
+        EdiabasStandIn::ResultSet set{real("STAT_ENG_NAVRG_WERT", rpm), real("STAT_CTSCD_TCLNT_WERT", 86.0),
+                                      real("STAT_GESCHWINDIGKEIT_WERT", 87.3)};
+        if (p != Short) {
+            set << real("STAT_LSU_RLMBD[0]_WERT", 16.0) << real("STAT_RAILCD_PPEAK_WERT", 420.0);
+            EdiabasStandIn::Result status;
+            status.name = "JOB_STATUS";
+            status.text = "OKAY";
+            set << status;
+        }
+        response.sets = {set};
+    }
+};
+
+qint64 pointsOf(PlotWindow *plot, const QString &result)
+{
+    PlotWidgetContainer *c = plot->plotWidgets().value(result, nullptr);
+    const CustomQwtCurve *curve = c ? c->plotWidget()->curveAt(0) : nullptr;
+    return curve ? curve->curveData()->pointCount() : -1;
+}
+
+QString cellOf(PlotWindow *plot, const std::string &result, int column)
+{
+    ResultTableModel *model = plot->findChild<ResultTableView *>("tableView")->tableModel();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->userData(r, 0).value<CJobResult>().name == result)
+            return model->data(model->index(r, column), column == 0 ? Qt::CheckStateRole : Qt::DisplayRole)
+                .toString();
+    return QStringLiteral("no row");
+}
+} // namespace
+
+void TestLoggingLive::shortAndFailedRunsTakeNothingAway_data()
+{
+    QTest::addColumn<bool>("fill");
+    QTest::newRow("cells of the line's own job") << false;
+    QTest::newRow("all columns filled") << true;
+}
+
+// The ECU's answers end early, then it does not answer, then it answers
+// whole again: the ticks, the curves with every point they had, the logged
+// columns and the log file stay; a result gets no value, no cell value and
+// no point for a run that does not bring it (also where the logger fills
+// all columns with their last values), and goes on when it comes.
+void TestLoggingLive::shortAndFailedRunsTakeNothingAway()
+{
+    QFETCH(bool, fill);
+    Answers answers;
+    EdiabasStandIn::reset();
+    EdiabasStandIn::setHandler([&answers](const EdiabasStandIn::JobRequest &request,
+                                          EdiabasStandIn::Response &response) { answers.answer(request, response); });
+    {
+        DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo", false);
+        QVERIFY(demo.isReady());
+        MainWindow &w = demo.window();
+        PlotWindow *plot = demo.openPlotWindow("MSV70", "Measurement values", 6);
+        QVERIFY(plot);
+        ResultTableModel *model = plot->findChild<ResultTableView *>("tableView")->tableModel();
+        QCOMPARE(model->rowCount(), 6);
+        const QStringList ticked{"STAT_ENG_NAVRG_WERT", "STAT_LSU_RLMBD[0]_WERT", "STAT_RAILCD_PPEAK_WERT"};
+        tickResults(plot, {"STAT_ENG_NAVRG_WERT", "STAT_LSU_RLMBD[0]_WERT", "STAT_RAILCD_PPEAK_WERT"});
+        QCOMPARE(plot->plotWidgets().keys(), ticked);
+        QList<QPointer<PlotWidgetContainer>> plots;
+        for (const QString &name : ticked)
+            plots << plot->plotWidgets().value(name);
+
+        QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+        LoggingWindow *lw = w.lastLoggingWindow();
+        QVERIFY(lw);
+        // The columns titled by the results' names.
+        lw->findChild<QComboBox *>("cmdParamDisplay")->setCurrentIndex(LoggingWindow::ResultNameText);
+        lw->findChild<QCheckBox *>("chkFillCols")->setChecked(fill);
+        auto *list = lw->findChild<QListWidget *>("listResultNames");
+        auto *fileLabel = lw->findChild<QLabel *>("labelFileName");
+        auto *linesLabel = lw->findChild<QLabel *>("labelLinesCount");
+        auto *button = lw->findChild<QPushButton *>("btnExec");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(lw->isLogging());
+        const QString file = lw->dataLogger()->fileName();
+        QCOMPARE(fileLabel->text(), "Saving 3 values to " + file);
+        QTRY_VERIFY_WITH_TIMEOUT(lw->dataLogger()->lineCount() >= 3, 10000);
+
+        // What the user chose stays, whatever the runs bring.
+        auto choiceStays = [&]() {
+            QCOMPARE(model->rowCount(), 6);
+            QCOMPARE(plot->plotWidgets().keys(), ticked);
+            for (int i = 0; i < ticked.size(); ++i) {
+                QVERIFY(plots.at(i));
+                QCOMPARE(plot->plotWidgets().value(ticked.at(i)), plots.at(i).data());
+                QCOMPARE(cellOf(plot, ticked.at(i).toStdString(), 0), QString::number(Qt::Checked));
+            }
+            QCOMPARE(list->count(), 3);
+            QCOMPARE(lw->dataLogger()->fileName(), file);
+            QCOMPARE(fileLabel->text(), "Saving 3 values to " + file);
+        };
+        auto waitForLines = [&](int more) {
+            const int lines = lw->dataLogger()->lineCount();
+            QTRY_VERIFY_WITH_TIMEOUT(lw->dataLogger()->lineCount() >= lines + more, 10000);
+            QTRY_COMPARE(linesLabel->text(), QString::number(lw->dataLogger()->lineCount()));
+        };
+
+        // Short: the two results past the reply get no value, no point.
+        answers.phase = Answers::Short;
+        QTRY_COMPARE_WITH_TIMEOUT(cellOf(plot, "STAT_ENG_NAVRG_WERT", 2), QString("1111.500"), 10000);
+        const qint64 lambdaPoints = pointsOf(plot, "STAT_LSU_RLMBD[0]_WERT");
+        const qint64 railPoints = pointsOf(plot, "STAT_RAILCD_PPEAK_WERT");
+        QVERIFY(lambdaPoints > 0 && railPoints > 0);
+        const qint64 rpmPoints = pointsOf(plot, "STAT_ENG_NAVRG_WERT");
+        QTRY_VERIFY_WITH_TIMEOUT(pointsOf(plot, "STAT_ENG_NAVRG_WERT") >= rpmPoints + 3, 10000);
+        waitForLines(3);
+        choiceStays();
+        QCOMPARE(pointsOf(plot, "STAT_LSU_RLMBD[0]_WERT"), lambdaPoints);
+        QCOMPARE(pointsOf(plot, "STAT_RAILCD_PPEAK_WERT"), railPoints);
+        QTRY_COMPARE(cellOf(plot, "STAT_LSU_RLMBD[0]_WERT", 2), QString());
+        QCOMPARE(cellOf(plot, "STAT_RAILCD_PPEAK_WERT", 2), QString());
+        QCOMPARE(cellOf(plot, "STAT_CTSCD_TCLNT_WERT", 2), QString("86.000"));
+
+        // Failing: nothing taken away, the table ends on the last reading.
+        answers.phase = Answers::Failing;
+        auto *status = plot->findChild<QLabel *>("errorStatus");
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().contains("NO RESPONSE FROM CONTROLUNIT"), 10000);
+        const int failedBefore = answers.runs[Answers::Failing].load();
+        QTRY_VERIFY_WITH_TIMEOUT(answers.runs[Answers::Failing].load() >= failedBefore + 3, 10000);
+        waitForLines(1);
+        choiceStays();
+        QCOMPARE(pointsOf(plot, "STAT_LSU_RLMBD[0]_WERT"), lambdaPoints);
+        QCOMPARE(cellOf(plot, "STAT_ENG_NAVRG_WERT", 2), QString("1111.500"));
+        QCOMPARE(cellOf(plot, "STAT_LSU_RLMBD[0]_WERT", 2), QString());
+
+        // Whole again: every curve goes on from the points it had.
+        answers.phase = Answers::WholeAgain;
+        QTRY_COMPARE_WITH_TIMEOUT(cellOf(plot, "STAT_ENG_NAVRG_WERT", 2), QString("3333.250"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pointsOf(plot, "STAT_LSU_RLMBD[0]_WERT") >= lambdaPoints + 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pointsOf(plot, "STAT_RAILCD_PPEAK_WERT") >= railPoints + 3, 10000);
+        QTRY_COMPARE(cellOf(plot, "STAT_LSU_RLMBD[0]_WERT", 2), QString("16.000"));
+        waitForLines(3);
+        choiceStays();
+        for (const QString &name : ticked) {
+            const CustomQwtCurveData *data = plot->plotWidgets().value(name)->plotWidget()->curveAt(0)->curveData();
+            for (qint64 i = 0; i < data->pointCount(); ++i)
+                QVERIFY2(data->rawY(i) != 0.0, qPrintable(name));
+        }
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!lw->isLogging());
+        QTRY_COMPARE(linesLabel->text(), QString::number(lw->dataLogger()->lineCount()));
+
+        // One file, one header; each line has every column, a cell only
+        // for a value its run brought.
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QCOMPARE(lines.last(), QByteArray());
+        QCOMPARE(lines.first(), QByteArray("time,STAT_ENG_NAVRG_WERT,STAT_LSU_RLMBD[0]_WERT,STAT_RAILCD_PPEAK_WERT\r"));
+        QCOMPARE(lines.size() - 2, linesLabel->text().toInt());
+        QMap<QByteArray, int> kinds;
+        for (int i = 1; i + 1 < lines.size(); ++i) {
+            const QList<QByteArray> cells = lines.at(i).chopped(1).split(',');
+            QCOMPARE(cells.size(), 4);
+            const QByteArray rest = cells.at(2) + ";" + cells.at(3);
+            if (cells.at(1) == "2480.25" || cells.at(1) == "3333.25")
+                QCOMPARE(rest, QByteArray("16;420"));
+            else if (cells.at(1) == "1111.5" || cells.at(1).isEmpty())
+                QCOMPARE(rest, QByteArray(";"));
+            else
+                QFAIL(lines.at(i).constData());
+            ++kinds[cells.at(1)];
+        }
+        for (const char *rpm : {"2480.25", "1111.5", "3333.25"})
+            QVERIFY2(kinds.value(rpm) >= 3, rpm);
     }
     CRunner::endEdiabas();
     EdiabasStandIn::reset();

@@ -62,6 +62,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSerialPort>
@@ -287,6 +288,7 @@ private slots:
     void innovateConfigBrokenWhileRunning();
     void innovateInputFunctionChangesWhileRunning_data();
     void innovateInputFunctionChangesWhileRunning();
+    void innovateDeviceMissingFromPacketsTakesNothingAway();
     void valuesOfAnotherKindStartAnew_data();
     void valuesOfAnotherKindStartAnew();
     void plxConfigBrokenWhileRunning();
@@ -802,6 +804,92 @@ void TestExtLoggerSetupWindow::innovateInputFunctionChangesWhileRunning()
     plot->close();
     chain.stop();
     InnovateStandIn::reset();
+}
+
+// A chain whose AUX4 is missing from every other packet (its readings do
+// not reach the LM-2 in time): the plot window's rows, its ticks and plots
+// with their points, the logged columns and the log stay; the AUX4's input
+// has no value, no point and no cell for a packet without it.
+void TestExtLoggerSetupWindow::innovateDeviceMissingFromPacketsTakesNothingAway()
+{
+    WorkDir wd;
+    InnovateTestFiles::installDemo(wd);
+    PtyDevice dev;
+    MtsChain chain(dev);
+    chain.setDevices({{"LM-2", "LM-2"}, {"AUX4", "AUX4"}});
+    const QByteArray lambda = MtsChain::lambda(0, 147, 500);
+    chain.setData({MtsChain::dataPacket(lambda + MtsChain::aux(646) + MtsChain::aux(256) + MtsChain::aux(82)
+                                        + MtsChain::aux(0)),
+                   MtsChain::dataPacket(lambda)});
+    chain.setIntervalMs(40);
+    chain.start();
+
+    MainWindow main(QStringList{"kelvo", "simulation"});
+    Setup s(&main);
+    s.choose("Innovate Serial", dev.slavePath(), "19200");
+    s.connectButton();
+    QCOMPARE(main.plotWindows().size(), 1);
+    PlotWindow *plot = main.plotWindows().first();
+    ResultTableModel *table = plot->findChild<ResultTableView *>("tableView")->tableModel();
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 5, 20000);
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const std::string name = table->userData(r, 0).value<CJobResult>().name;
+        if (name == "LM-2_1" || name == "AUX4_3")
+            table->setCellData(r, 0, Qt::Checked, Qt::CheckStateRole);
+    }
+    const QStringList ticked{"AUX4_3", "LM-2_1"};
+    QCOMPARE(plot->plotWidgets().keys(), ticked);
+    const QPointer<PlotWidgetContainer> aux = plot->plotWidgets().value("AUX4_3");
+    const QPointer<PlotWidgetContainer> lm2 = plot->plotWidgets().value("LM-2_1");
+    main.findChild<QAction *>("actionLogging")->trigger();
+    LoggingWindow *logger = main.lastLoggingWindow();
+    QVERIFY(logger);
+    QCOMPARE(logger->findChild<QListWidget *>("listResultNames")->count(), 2);
+    auto *button = logger->findChild<QPushButton *>("btnExec");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(logger->isLogging());
+    const QString file = logger->dataLogger()->fileName();
+
+    auto points = [](PlotWidgetContainer *c) {
+        const CustomQwtCurve *curve = c ? c->plotWidget()->curveAt(0) : nullptr;
+        return curve ? curve->curveData()->pointCount() : qint64(-1);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(points(aux) >= 5 && logger->dataLogger()->lineCount() >= 12, 20000);
+    QCOMPARE(table->rowCount(), 5);
+    QCOMPARE(plot->plotWidgets().keys(), ticked);
+    QCOMPARE(plot->plotWidgets().value("AUX4_3"), aux.data());
+    QCOMPARE(plot->plotWidgets().value("LM-2_1"), lm2.data());
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const std::string name = table->userData(r, 0).value<CJobResult>().name;
+        const int state = table->data(table->index(r, 0), Qt::CheckStateRole).toInt();
+        QCOMPARE(state, name == "LM-2_1" || name == "AUX4_3" ? int(Qt::Checked) : int(Qt::Unchecked));
+    }
+    QCOMPARE(logger->findChild<QListWidget *>("listResultNames")->count(), 2);
+    QCOMPARE(logger->dataLogger()->fileName(), file);
+    // Half the packets bring the AUX4: its curve has about half the points.
+    QVERIFY2(points(aux) * 3 < points(lm2) * 2, qPrintable(QString("%1 of %2").arg(points(aux)).arg(points(lm2))));
+    for (qint64 i = 0; i < points(aux); ++i)
+        QVERIFY(aux->plotWidget()->curveAt(0)->curveData()->rawY(i) != 0.0);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(!logger->isLogging());
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+    QCOMPARE(lines.first().trimmed().split(',').size(), 3);
+    int withAux = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines.at(i).trimmed().split(',');
+        QCOMPARE(cells.size(), 3);
+        const int lambdaColumn = lines.first().startsWith("time,LM-2") ? 1 : 2;
+        QVERIFY2(!cells.at(lambdaColumn).isEmpty(), lines.at(i).constData());
+        const QByteArray auxCell = cells.at(3 - lambdaColumn);
+        QVERIFY2(auxCell != "0", lines.at(i).constData());
+        withAux += auxCell.isEmpty() ? 0 : 1;
+    }
+    QVERIFY(withAux > 0 && withAux < lines.size() - 1);
+    plot->close();
+    chain.stop();
 }
 
 void TestExtLoggerSetupWindow::valuesOfAnotherKindStartAnew_data()

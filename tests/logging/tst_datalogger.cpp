@@ -53,6 +53,8 @@ private slots:
     void linesSplitIntoHeaderFields_data();
     void linesSplitIntoHeaderFields();
     void syncJobWritesNoLineOfItsOwn();
+    void runWithoutAResultLeavesItsCellEmpty_data();
+    void runWithoutAResultLeavesItsCellEmpty();
     void jobsOfOneNameKeepTheirColumns_data();
     void jobsOfOneNameKeepTheirColumns();
     void timeOfDayWraps();
@@ -220,6 +222,42 @@ void TestDataLogger::syncJobWritesNoLineOfItsOwn()
     h.logger.handleData(job("J2", t0() + 300, {result("Z", "3")}));
     h.logger.handleData(job("J1", t0() + 400, {result("A", "4")}));
     QCOMPARE(h.stop(), QByteArray("time;A;Z\r\n100;;1\r\n200;2;1\r\n400;4;3\r\n"));
+}
+
+void TestDataLogger::runWithoutAResultLeavesItsCellEmpty_data()
+{
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("fill off") << false
+                              << QByteArray("time;A;B;Z\r\n100;1;2;\r\n150;;;9\r\n200;3;;\r\n300;;;\r\n"
+                                            "350;;;8\r\n400;5;6;\r\n");
+    // The other job's lines carry the last values J1 brought.
+    QTest::newRow("fill on") << true
+                             << QByteArray("time;A;B;Z\r\n100;1;2;\r\n150;1;2;9\r\n200;3;;9\r\n300;;;9\r\n"
+                                           "350;3;2;8\r\n400;5;6;8\r\n");
+}
+
+// J1's reply ends before B, then J1 fails: their lines have every column,
+// and no value for B (nor for A in the failed run), never the last one.
+void TestDataLogger::runWithoutAResultLeavesItsCellEmpty()
+{
+    QFETCH(bool, fill);
+    QFETCH(QByteArray, expected);
+    WorkDir wd;
+    Harness h;
+    h.logger.setFillColumns(fill);
+    h.logger.addToFilter(column("J1", "A"));
+    h.logger.addToFilter(column("J1", "B"));
+    h.logger.addToFilter(column("J2", "Z"));
+    h.logger.startLog();
+    h.logger.handleData(job("J1", t0() + 100, {result("A", "1"), result("B", "2")}));
+    h.logger.handleData(job("J2", t0() + 150, {result("Z", "9")}));
+    h.logger.handleData(job("J1", t0() + 200, {result("A", "3")}));
+    h.logger.handleData(job("J1", t0() + 300, {}));
+    h.logger.handleData(job("J2", t0() + 350, {result("Z", "8")}));
+    h.logger.handleData(job("J1", t0() + 400, {result("A", "5"), result("B", "6")}));
+    QCOMPARE(h.logger.lineCount(), 6);
+    QCOMPARE(h.stop(), expected);
 }
 
 void TestDataLogger::jobsOfOneNameKeepTheirColumns_data()

@@ -500,6 +500,8 @@ void TestLoggingWindow::closingLastPlotWindowWhileLogging()
     QTRY_VERIFY(w.plotWindows().isEmpty());
     QTRY_COMPARE(in<QListWidget>(lw, "listResultNames")->count(), 0);
     QVERIFY(lw->isLogging());
+    // The file takes no more lines: the window does not say it saves a value.
+    QCOMPARE(in<QLabel>(lw, "labelFileName")->text(), "Saving 0 values to " + file);
     stop(lw);
     QCOMPARE(in<QLabel>(lw, "labelFileName")->text(), "Saved:" + file);
     QCOMPARE(csvLines(file).size(), 2);

@@ -161,6 +161,7 @@ private slots:
     void emptyUntilResultsAreChosen();
     void dialogOffersNumericResultsOfQueuedJobs();
     void failedRunsAddNothing();
+    void shortRunsTakeNoCurveAway();
     void byteDataNeitherOfferedNorPlotted();
     void chosenResultTakesItsOwnEcuOnly_data();
     void chosenResultTakesItsOwnEcuOnly();
@@ -310,6 +311,54 @@ void TestMultiCurvePlotWindow::failedRunsAddNothing()
     QCOMPARE(data->pointCount(), qint64(2));
     QCOMPARE(data->rawY(0), 2.5);
     QCOMPARE(data->rawY(1), 3.5);
+}
+
+void TestMultiCurvePlotWindow::shortRunsTakeNoCurveAway()
+{
+    // Handed over by a plot window, then the job's first runs here end
+    // early, before the real: OK in the preferences keeps both curves, the
+    // real's too, and a whole run offers what it brings.
+    MultiCurvePlotWindow w;
+    PlotWindowFeed::connect(&w);
+    queued(Dme, "STATUS_MESSWERTE");
+    QList<CJobResultPair> handed;
+    for (const char *name : {"R_INT", "R_REAL"}) {
+        CJobResultPair pair;
+        pair.job = CJob(Dme, "STATUS_MESSWERTE");
+        pair.resultName = name;
+        handed << pair;
+    }
+    w.addCurves(handed);
+    auto shortRun = [](double base) { return everyFormat(base).mid(0, 5); };
+    deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", shortRun(1)));
+    QList<Row> seen;
+    choose(w, [&](QTableWidget *table) { seen = rows(table); });
+    QStringList ticked;
+    QStringList offered;
+    for (const Row &r : seen)
+        (r.checked ? ticked : offered) << r.result;
+    ticked.sort();
+    QCOMPARE(ticked, (QStringList{"R_INT", "R_REAL"}));
+    offered.sort();
+    QCOMPARE(offered, (QStringList{"R_BYTE", "R_CHAR", "R_LONG", "R_WORD"}));
+    QCOMPARE(w.plotWidget()->resultPairs().size(), 2);
+
+    deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", everyFormat(2)));
+    deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", shortRun(3)));
+    deliver(w, PlotWindowFeed::makeJob(Dme, "STATUS_MESSWERTE", everyFormat(4)));
+    QTRY_COMPARE_WITH_TIMEOUT(points(w, "R_INT"), qint64(4), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(points(w, "R_REAL"), qint64(2), 5000);
+    settle();
+    QCOMPARE(points(w, "R_REAL"), qint64(2));
+    QCOMPARE(curve(w, "R_REAL")->curveData()->rawY(0), 2.5);
+    QCOMPARE(curve(w, "R_REAL")->curveData()->rawY(1), 4.5);
+    choose(w, [&](QTableWidget *table) { seen = rows(table); }, false);
+    offered.clear();
+    for (const Row &r : seen)
+        if (!r.checked)
+            offered << r.result;
+    offered.sort();
+    QCOMPARE(offered, (QStringList{"R_BYTE", "R_CHAR", "R_DWORD", "R_LONG", "R_WORD"}));
 }
 
 void TestMultiCurvePlotWindow::byteDataNeitherOfferedNorPlotted()

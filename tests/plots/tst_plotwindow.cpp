@@ -126,7 +126,7 @@ private slots:
     void init();
     void cleanup();
 
-    void rowsFollowResultCount();
+    void rowsFollowResultNames();
     void intakeTakesOnlyOwnJob_data();
     void intakeTakesOnlyOwnJob();
     void tickingAddsAndRemovesPlots();
@@ -209,7 +209,7 @@ std::unique_ptr<PlotWindow> TestPlotWindow::makeWindow(const char *ecu, const ch
     return w;
 }
 
-void TestPlotWindow::rowsFollowResultCount()
+void TestPlotWindow::rowsFollowResultNames()
 {
     auto w = makeWindow();
     QSignalSpy status(w.get(), &PlotWindow::plotWidgetStatusChanged);
@@ -222,35 +222,72 @@ void TestPlotWindow::rowsFollowResultCount()
     tick(*w, "STAT_RPM_WERT");
     tick(*w, "STAT_TEMP_WERT");
     QCOMPARE(w->plotWidgets().size(), 2);
-    PlotWidgetContainer *rpm = w->plotWidgets().value("STAT_RPM_WERT");
+    const QPointer<PlotWidgetContainer> rpm = w->plotWidgets().value("STAT_RPM_WERT");
+    const QPointer<PlotWidgetContainer> temp = w->plotWidgets().value("STAT_TEMP_WERT");
+    auto ticked = [&](const char *name) {
+        return model(*w)->data(model(*w)->index(rowOf(*w, name), 0), Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    auto value = [&](const char *name) { return model(*w)->data(model(*w)->index(rowOf(*w, name), 2)).toString(); };
 
-    // The same count keeps rows, ticks and plots.
+    // The same results keep rows, ticks and plots.
     deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, fiveResults(2)));
     QCOMPARE(w->plotWidgets().size(), 2);
-    QCOMPARE(w->plotWidgets().value("STAT_RPM_WERT"), rpm);
-    QCOMPARE(model(*w)->data(model(*w)->index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(w->plotWidgets().value("STAT_RPM_WERT"), rpm.data());
+    QVERIFY(ticked("STAT_RPM_WERT"));
+    QTRY_COMPARE_WITH_TIMEOUT(points(*w, "STAT_TEMP_WERT"), qint64(1), 5000);
 
-    // A new count rebuilds the rows unchecked and drops every plot.
+    // A run without the temperature (a reply that ended early) keeps every
+    // row, tick and plot; the temperature shows no value and gets no point.
     status.clear();
-    QList<Value> four = fiveResults();
-    four.removeLast();
+    QList<Value> four = fiveResults(3);
+    four.removeAt(1);
     deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, four));
-    QCOMPARE(model(*w)->rowCount(), 4);
-    QVERIFY(w->plotWidgets().isEmpty());
-    QCOMPARE(status.count(), 2);
-    for (int r = 0; r < 4; ++r)
-        QCOMPARE(model(*w)->data(model(*w)->index(r, 0), Qt::CheckStateRole).toInt(),
-                 int(Qt::Unchecked));
+    QTRY_COMPARE_WITH_TIMEOUT(points(*w, "STAT_RPM_WERT"), qint64(2), 5000);
+    QCOMPARE(model(*w)->rowCount(), 5);
+    QCOMPARE(w->plotWidgets().value("STAT_RPM_WERT"), rpm.data());
+    QCOMPARE(w->plotWidgets().value("STAT_TEMP_WERT"), temp.data());
+    QVERIFY(ticked("STAT_RPM_WERT") && ticked("STAT_TEMP_WERT"));
+    QTRY_COMPARE(value("STAT_TEMP_WERT"), QString());
+    QCOMPARE(value("STAT_RPM_WERT"), QString("2400.000"));
+    QCOMPARE(value("STAT_LOAD_WERT"), QString("36"));
+    QCOMPARE(points(*w, "STAT_TEMP_WERT"), qint64(1));
+    // The whole run again: the temperature goes on.
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, fiveResults(4)));
+    QTRY_COMPARE_WITH_TIMEOUT(points(*w, "STAT_TEMP_WERT"), qint64(2), 5000);
+    QTRY_COMPARE(value("STAT_TEMP_WERT"), QString("360"));
+    QCOMPARE(status.count(), 0);
+
+    // A run that names a result anew rebuilds the rows: the new name gets a
+    // row, the result no longer named loses its row unless it is plotted;
+    // the temperature, plotted though not in the run, keeps row and plot.
+    QList<Value> renamed = fiveResults(5);
+    renamed.removeAt(1);
+    renamed[3].name = "STAT_RAW_NEU";
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, renamed));
+    QCOMPARE(model(*w)->rowCount(), 5);
+    QCOMPARE(rowOf(*w, "STAT_RAW"), -1);
+    QCOMPARE(rowOf(*w, "STAT_RAW_NEU"), 3);
+    QCOMPARE(rowOf(*w, "STAT_TEMP_WERT"), 4);
+    QCOMPARE(model(*w)->data(model(*w)->index(4, 1)).toString(), QString("C"));
+    QVERIFY(ticked("STAT_RPM_WERT") && ticked("STAT_TEMP_WERT") && !ticked("STAT_RAW_NEU"));
+    QCOMPARE(w->plotWidgets().value("STAT_RPM_WERT"), rpm.data());
+    QCOMPARE(w->plotWidgets().value("STAT_TEMP_WERT"), temp.data());
+    QCOMPARE(status.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(points(*w, "STAT_RPM_WERT"), qint64(4), 5000);
+    QCOMPARE(points(*w, "STAT_TEMP_WERT"), qint64(2));
+    // Unticked, the temperature's row goes with the next rebuild only.
+    tick(*w, "STAT_TEMP_WERT", false);
+    QCOMPARE(model(*w)->rowCount(), 5);
 
     // A failed job only counts and shows its error; table and plots stay.
-    tick(*w, "STAT_RPM_WERT");
     CJob failed = PlotWindowFeed::makeJob(Ecu, JobName, {});
     failed.errorText = "IFH-0009: NO RESPONSE FROM CONTROLUNIT";
     deliver(*w, failed, 19);
     QCOMPARE(label(*w, "errorStatus")->text(),
              QString("  Error: IFH-0009: NO RESPONSE FROM CONTROLUNIT"));
-    QCOMPARE(model(*w)->rowCount(), 4);
+    QCOMPARE(model(*w)->rowCount(), 5);
     QCOMPARE(w->plotWidgets().size(), 1);
+    QCOMPARE(w->plotWidgets().value("STAT_RPM_WERT"), rpm.data());
 }
 
 void TestPlotWindow::intakeTakesOnlyOwnJob_data()
@@ -289,7 +326,8 @@ void TestPlotWindow::intakeTakesOnlyOwnJob()
     QTRY_COMPARE_WITH_TIMEOUT(w->messageCount(), quint64(taken ? 2 : 1), 5000);
     QTest::qWait(20);
     QCOMPARE(w->messageCount(), quint64(taken ? 2 : 1));
-    QCOMPARE(model(*w)->rowCount(), 0); // the marker emptied the table again
+    // A run without results (the marker) leaves the rows as they were.
+    QCOMPARE(model(*w)->rowCount(), taken ? 5 : 0);
     const bool registered = [&] {
         for (const CJob &j : GlobalJobReceiver::instance()->jobs())
             if (j.getDisplayName() == windowJob)
@@ -367,11 +405,12 @@ void TestPlotWindow::markAllTicksNumericFilteredRows()
     markAll->click();
     QCOMPARE(markAll->text(), QString("Mark all"));
     QVERIFY(w->plotWidgets().isEmpty());
-    // The filter survives a rebuild of the rows.
+    // The filter survives a rebuild of the rows (a result named anew).
     filter->setText("real");
-    all.removeLast();
+    all.last().name = "C_REAL_8";
     deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, all));
-    QCOMPARE(w->findChild<ResultTableView *>("tableView")->model()->rowCount(), 1);
+    QCOMPARE(rowOf(*w, "B_REAL_8"), -1);
+    QCOMPARE(w->findChild<ResultTableView *>("tableView")->model()->rowCount(), 2);
 }
 
 void TestPlotWindow::storedRateOpensInMode_data()
