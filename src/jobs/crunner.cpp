@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -129,6 +130,31 @@ void readNumericValue(CJobResult &r, const char *name, int format)
         r.intValue = qint16(v);
     else if (format <= 4)
         r.longValue = qint32(v);
+}
+
+// Why a whole reply gives no values, in the job's error text.
+std::string failureText(const EcuMsg &msg)
+{
+    char text[160];
+    if (msg.status() == EcuMsg::ChecksumError && msg.expectedCheckByte() >= 0) {
+        std::snprintf(text, sizeof text, "Wrong check byte: expected 0x%02X, received 0x%02X",
+                      unsigned(msg.expectedCheckByte()), unsigned(msg.receivedCheckByte()));
+        return text;
+    }
+    if (msg.isRefusal()) {
+        const int service = msg.refusedService();
+        const int code = msg.refusalCode();
+        const char *name = EcuMsg::refusalName(code);
+        int n = std::snprintf(text, sizeof text, "Refused by the ECU");
+        if (service >= 0)
+            n += std::snprintf(text + n, sizeof text - size_t(n), ": service 0x%02X", unsigned(service));
+        if (code >= 0)
+            n += std::snprintf(text + n, sizeof text - size_t(n), ", reason 0x%02X", unsigned(code));
+        if (name)
+            std::snprintf(text + n, sizeof text - size_t(n), " (%s)", name);
+        return text;
+    }
+    return "Message error";
 }
 
 const char *typeNameOf(int format)
@@ -723,16 +749,12 @@ int CRunner::runSerial(CJob &job)
     const int minimumLength = requestLength + 3;
     bool malformed = false;
     if (fast) {
-        // What came, echo included, to tell when the reply is complete:
-        // when its header gives the length, the whole reply is awaited.
-        QByteArray received;
-        auto complete = [&received, requestLength, minimumLength]() {
-            if (received.size() < minimumLength)
-                return false;
-            const quint8 format = quint8(received.at(requestLength));
-            if ((format & 0xC0) == 0x80 && (format & 0x3F) != 0)
-                return received.size() >= requestLength + 3 + (format & 0x3F) + 1;
-            return true;
+        // The reply is whole when its header's length has come (EcuMsg
+        // frames and judges it), or a wrong echo has.
+        auto complete = [this, minimumLength]() {
+            const int status = ecuMsg.status();
+            return status == EcuMsg::NoEcho
+                   || (status != EcuMsg::Incomplete && ecuMsg.bufferLength() >= minimumLength);
         };
         while (!complete() && !readTimedOut) {
             LOG4CPLUS_DEBUG_FMT(serialLogger, "D73 waitForReadyRead 1,msg len:%d", ecuMsg.bufferLength());
@@ -741,7 +763,6 @@ int CRunner::runSerial(CJob &job)
             if (!chunk.isEmpty()) {
                 LOG4CPLUS_DEBUG_FMT(serialLogger, "D73 read %d bytes:'%s'", chunk.size(),
                                     chunk.toHex().constData());
-                received += chunk;
                 ecuMsg.addData(chunk);
             } else {
                 LOG4CPLUS_INFO(serialLogger, "D73 waitForReadyRead timeout");
@@ -749,12 +770,7 @@ int CRunner::runSerial(CJob &job)
             }
         }
         pause(pauseRead);
-        // Their sum check byte is not judged, the echo is.
-        if (received.size() >= requestLength && !received.startsWith(request))
-            ecuMsg.setStatus(0);
-        else if (received.size() >= minimumLength)
-            ecuMsg.setStatus(1);
-        else
+        if (!complete())
             readTimedOut = true;
     } else {
         while (ecuMsg.status() == 3 && !readTimedOut) {
@@ -795,12 +811,20 @@ int CRunner::runSerial(CJob &job)
 
     if (ecuMsg.hasError() || malformed) {
         LOG4CPLUS_DEBUG(logger, "msg hasErrors true");
-        job.errorText = "Message error";
+        job.errorText = failureText(ecuMsg);
+        return SerialFailed;
+    }
+    if (!readTimedOut && ecuMsg.isRefusal()) {
+        // The ECU's answer, not its values: busy, conditions not met, a
+        // request it does not take.
+        job.errorText = failureText(ecuMsg);
+        LOG4CPLUS_INFO_FMT(serialLogger, "%s", job.errorText.c_str());
         return SerialFailed;
     }
     if (!readTimedOut) {
         EcuDataResponse response;
-        response.setData(ecuMsg.message());
+        const QByteArray reply = ecuMsg.message();
+        response.setReply(reply, ecuMsg.dataBegin(), ecuMsg.dataEnd());
         dataSolver.fillJobResults(job, response);
         customExpressions.applyExpressions(job);
         LOG4CPLUS_DEBUG(logger, "<runjob");
