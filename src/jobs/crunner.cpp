@@ -352,10 +352,17 @@ void CRunner::setPauseAfter(int time)
 
 void CRunner::error(QSerialPort::SerialPortError err)
 {
-    // Qt reports NoError too, with every opening and cleared error.
-    if (err == QSerialPort::NoError)
+    // Qt reports NoError with every opening and cleared error, and
+    // TimeoutError whenever a wait for bytes runs out, which is how every
+    // read of a reply ends: neither is a fault.
+    if (err == QSerialPort::NoError || err == QSerialPort::TimeoutError || openingPort)
         return;
-    LOG4CPLUS_WARN_FMT(serialLogger, "error: %d", int(err));
+    // A port in a fault reports it again at every call that meets it: the
+    // terminal hears of it once, until the port is opened anew.
+    if (err == warnedPortError)
+        return;
+    warnedPortError = err;
+    LOG4CPLUS_WARN_FMT(serialLogger, "error: %d: %s", int(err), KELVO_QS(port ? port->errorString() : QString()));
 }
 
 void CRunner::onJobQueueStatusChanged(JobQueue::Event, CJob job)
@@ -628,10 +635,16 @@ bool CRunner::openPort(bool fast)
     // QSerialPort answers "ttyUSB0" for "/dev/ttyUSB0"; messages show the
     // name as the user wrote it.
     port->setPortName(portName);
-    if (!port->open(QIODevice::ReadWrite)) {
+    // A port that does not open is told with the job's failure, not as a
+    // fault of an open port.
+    openingPort = true;
+    const bool opened = port->open(QIODevice::ReadWrite);
+    openingPort = false;
+    if (!opened) {
         LOG4CPLUS_DEBUG(serialLogger, "<openPort");
         return false;
     }
+    warnedOpenFailure.clear();
     port->flush();
     // A pseudo-terminal or a plain cable may refuse parity or the modem
     // lines; the setters' answers are logged and otherwise ignored.
@@ -645,6 +658,7 @@ bool CRunner::openPort(bool fast)
     if (!port->setRequestToSend(false) || !port->setDataTerminalReady(false))
         LOG4CPLUS_DEBUG(serialLogger, "RTS/DTR refused by the port");
     port->clearError();
+    warnedPortError = QSerialPort::NoError;
     LOG4CPLUS_DEBUG(serialLogger, "<openPort");
     return true;
 }
@@ -676,19 +690,29 @@ int CRunner::runSerial(CJob &job)
         }
         apiInitDone = false;
         LOG4CPLUS_DEBUG(logger, "before close");
-        if (port)
+        // Closing a port that is not open is a fault to Qt.
+        if (port && port->isOpen())
             port->close();
         LOG4CPLUS_DEBUG(logger, "try to open port");
         const bool opened = openPort(isFastSerialEcu(job.ecuName));
         LOG4CPLUS_DEBUG_FMT(serialLogger, "serial port %s open:%d", KELVO_QS(portName), int(opened));
         if (!opened) {
-            LOG4CPLUS_WARN(serialLogger, "Serial port open failed!");
             runStart = QDateTime::currentDateTimeUtc();
             job.timeStamp = now();
             job.duration = runTimer.elapsed();
             // The plot window's status line says why, in the system's words.
             const QString reason = port ? serialPortOpenError(*port) : QStringLiteral("unknown error");
-            LOG4CPLUS_WARN_FMT(serialLogger, "port %s: %s", KELVO_QS(portName), KELVO_QS(reason));
+            // The job is tried again and again while its port is missing:
+            // the terminal hears of it once, and again for another reason.
+            const QString failure = portName + QLatin1Char('\n') + reason;
+            if (failure != warnedOpenFailure) {
+                warnedOpenFailure = failure;
+                LOG4CPLUS_WARN(serialLogger, "Serial port open failed!");
+                LOG4CPLUS_WARN_FMT(serialLogger, "port %s: %s", KELVO_QS(portName), KELVO_QS(reason));
+            } else {
+                LOG4CPLUS_DEBUG_FMT(serialLogger, "port %s still fails to open: %s", KELVO_QS(portName),
+                                    KELVO_QS(reason));
+            }
             job.errorText = "Failed to open port " + Latin1::toStd(portName) + ": " + Latin1::toStd(reason);
             return PortOpenFailed;
         }
@@ -797,7 +821,8 @@ int CRunner::runSerial(CJob &job)
         // The adapter is gone (unplugged): the next serial job opens the
         // port anew and says so when it cannot.
         LOG4CPLUS_WARN_FMT(serialLogger, "port %s lost: %s", KELVO_QS(portName), KELVO_QS(port->errorString()));
-        port->close();
+        if (port->isOpen())
+            port->close();
         serialMode = false;
     }
 

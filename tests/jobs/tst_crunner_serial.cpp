@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 #include <atomic>
@@ -78,6 +79,7 @@ private slots:
     void badRepliesGiveNoValues_data();
     void badRepliesGiveNoValues();
     void goodReplyAfterBadOnes();
+    void terminalWarnsOfFaultsOnly();
     void silenceTimesOut();
     void missingPort();
     void portThatDoesNotOpenSaysWhy_data();
@@ -321,6 +323,44 @@ void TestCRunnerSerial::goodReplyAfterBadOnes()
         QVERIFY(!hasNoNumber(job.resultAt(i)));
     }
     QCOMPARE(findResult(job, "STATUS_UBATT")->realValue, 150 * 0.08139);
+}
+
+void TestCRunnerSerial::terminalWarnsOfFaultsOnly()
+{
+    // Every read ends with a short wait that runs out: no fault, no warning.
+    ecu->on(ScriptedEcu::hex("12050B03"), EcuAnswer::reply(bmssReply()).inChunks(3, 30));
+    ecu->start();
+    LogCapture log("serial");
+    CRunner runner;
+    CJob first = bmssJob();
+    QCOMPARE(runner.runJob(first), 0);
+    // (Opening a pseudo-terminal, whatever it refuses is said then.)
+    const int opened = log.lines().size();
+    for (int i = 0; i < 5; ++i) {
+        CJob job = bmssJob();
+        QCOMPARE(runner.runJob(job), 0);
+    }
+    // A silent ECU times out: a failed job, not a port fault.
+    ecu->stop();
+    CJob silent = bmssJob();
+    QCOMPARE(runner.runJob(silent), int(CRunner::SerialFailed));
+    QCOMPARE(silent.errorText, std::string("Timeout error"));
+    QStringList warnings = log.lines().mid(opened).filter(QRegularExpression("^(WARN|ERROR|FATAL) "));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QVERIFY2(!log.contains("error: 12"), qPrintable(log.lines().join('\n')));
+
+    // The adapter pulled: the port's fault is told, once.
+    const int running = log.lines().size();
+    dev->unplug();
+    for (int i = 0; i < 3; ++i) {
+        CJob lost = bmssJob();
+        runner.runJob(lost);
+    }
+    // The port's fault, and the port it leaves missing, once each however
+    // often the job is tried again.
+    const QStringList after = log.lines().mid(running);
+    QVERIFY2(after.filter(QRegularExpression("^WARN error: ")).size() == 1, qPrintable(after.join('\n')));
+    QVERIFY2(after.filter("WARN Serial port open failed!").size() == 1, qPrintable(after.join('\n')));
 }
 
 void TestCRunnerSerial::silenceTimesOut()
