@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -129,6 +130,31 @@ void readNumericValue(CJobResult &r, const char *name, int format)
         r.intValue = qint16(v);
     else if (format <= 4)
         r.longValue = qint32(v);
+}
+
+// Why a whole reply gives no values, in the job's error text.
+std::string failureText(const EcuMsg &msg)
+{
+    char text[160];
+    if (msg.status() == EcuMsg::ChecksumError && msg.expectedCheckByte() >= 0) {
+        std::snprintf(text, sizeof text, "Wrong check byte: expected 0x%02X, received 0x%02X",
+                      unsigned(msg.expectedCheckByte()), unsigned(msg.receivedCheckByte()));
+        return text;
+    }
+    if (msg.isRefusal()) {
+        const int service = msg.refusedService();
+        const int code = msg.refusalCode();
+        const char *name = EcuMsg::refusalName(code);
+        int n = std::snprintf(text, sizeof text, "Refused by the ECU");
+        if (service >= 0)
+            n += std::snprintf(text + n, sizeof text - size_t(n), ": service 0x%02X", unsigned(service));
+        if (code >= 0)
+            n += std::snprintf(text + n, sizeof text - size_t(n), ", reason 0x%02X", unsigned(code));
+        if (name)
+            std::snprintf(text + n, sizeof text - size_t(n), " (%s)", name);
+        return text;
+    }
+    return "Message error";
 }
 
 const char *typeNameOf(int format)
@@ -326,10 +352,17 @@ void CRunner::setPauseAfter(int time)
 
 void CRunner::error(QSerialPort::SerialPortError err)
 {
-    // Qt reports NoError too, with every opening and cleared error.
-    if (err == QSerialPort::NoError)
+    // Qt reports NoError with every opening and cleared error, and
+    // TimeoutError whenever a wait for bytes runs out, which is how every
+    // read of a reply ends: neither is a fault.
+    if (err == QSerialPort::NoError || err == QSerialPort::TimeoutError || openingPort)
         return;
-    LOG4CPLUS_WARN_FMT(serialLogger, "error: %d", int(err));
+    // A port in a fault reports it again at every call that meets it: the
+    // terminal hears of it once, until the port is opened anew.
+    if (err == warnedPortError)
+        return;
+    warnedPortError = err;
+    LOG4CPLUS_WARN_FMT(serialLogger, "error: %d: %s", int(err), KELVO_QS(port ? port->errorString() : QString()));
 }
 
 void CRunner::onJobQueueStatusChanged(JobQueue::Event, CJob job)
@@ -602,10 +635,16 @@ bool CRunner::openPort(bool fast)
     // QSerialPort answers "ttyUSB0" for "/dev/ttyUSB0"; messages show the
     // name as the user wrote it.
     port->setPortName(portName);
-    if (!port->open(QIODevice::ReadWrite)) {
+    // A port that does not open is told with the job's failure, not as a
+    // fault of an open port.
+    openingPort = true;
+    const bool opened = port->open(QIODevice::ReadWrite);
+    openingPort = false;
+    if (!opened) {
         LOG4CPLUS_DEBUG(serialLogger, "<openPort");
         return false;
     }
+    warnedOpenFailure.clear();
     port->flush();
     // A pseudo-terminal or a plain cable may refuse parity or the modem
     // lines; the setters' answers are logged and otherwise ignored.
@@ -619,6 +658,7 @@ bool CRunner::openPort(bool fast)
     if (!port->setRequestToSend(false) || !port->setDataTerminalReady(false))
         LOG4CPLUS_DEBUG(serialLogger, "RTS/DTR refused by the port");
     port->clearError();
+    warnedPortError = QSerialPort::NoError;
     LOG4CPLUS_DEBUG(serialLogger, "<openPort");
     return true;
 }
@@ -650,19 +690,29 @@ int CRunner::runSerial(CJob &job)
         }
         apiInitDone = false;
         LOG4CPLUS_DEBUG(logger, "before close");
-        if (port)
+        // Closing a port that is not open is a fault to Qt.
+        if (port && port->isOpen())
             port->close();
         LOG4CPLUS_DEBUG(logger, "try to open port");
         const bool opened = openPort(isFastSerialEcu(job.ecuName));
         LOG4CPLUS_DEBUG_FMT(serialLogger, "serial port %s open:%d", KELVO_QS(portName), int(opened));
         if (!opened) {
-            LOG4CPLUS_WARN(serialLogger, "Serial port open failed!");
             runStart = QDateTime::currentDateTimeUtc();
             job.timeStamp = now();
             job.duration = runTimer.elapsed();
             // The plot window's status line says why, in the system's words.
             const QString reason = port ? serialPortOpenError(*port) : QStringLiteral("unknown error");
-            LOG4CPLUS_WARN_FMT(serialLogger, "port %s: %s", KELVO_QS(portName), KELVO_QS(reason));
+            // The job is tried again and again while its port is missing:
+            // the terminal hears of it once, and again for another reason.
+            const QString failure = portName + QLatin1Char('\n') + reason;
+            if (failure != warnedOpenFailure) {
+                warnedOpenFailure = failure;
+                LOG4CPLUS_WARN(serialLogger, "Serial port open failed!");
+                LOG4CPLUS_WARN_FMT(serialLogger, "port %s: %s", KELVO_QS(portName), KELVO_QS(reason));
+            } else {
+                LOG4CPLUS_DEBUG_FMT(serialLogger, "port %s still fails to open: %s", KELVO_QS(portName),
+                                    KELVO_QS(reason));
+            }
             job.errorText = "Failed to open port " + Latin1::toStd(portName) + ": " + Latin1::toStd(reason);
             return PortOpenFailed;
         }
@@ -723,16 +773,12 @@ int CRunner::runSerial(CJob &job)
     const int minimumLength = requestLength + 3;
     bool malformed = false;
     if (fast) {
-        // What came, echo included, to tell when the reply is complete:
-        // when its header gives the length, the whole reply is awaited.
-        QByteArray received;
-        auto complete = [&received, requestLength, minimumLength]() {
-            if (received.size() < minimumLength)
-                return false;
-            const quint8 format = quint8(received.at(requestLength));
-            if ((format & 0xC0) == 0x80 && (format & 0x3F) != 0)
-                return received.size() >= requestLength + 3 + (format & 0x3F) + 1;
-            return true;
+        // The reply is whole when its header's length has come (EcuMsg
+        // frames and judges it), or a wrong echo has.
+        auto complete = [this, minimumLength]() {
+            const int status = ecuMsg.status();
+            return status == EcuMsg::NoEcho
+                   || (status != EcuMsg::Incomplete && ecuMsg.bufferLength() >= minimumLength);
         };
         while (!complete() && !readTimedOut) {
             LOG4CPLUS_DEBUG_FMT(serialLogger, "D73 waitForReadyRead 1,msg len:%d", ecuMsg.bufferLength());
@@ -741,7 +787,6 @@ int CRunner::runSerial(CJob &job)
             if (!chunk.isEmpty()) {
                 LOG4CPLUS_DEBUG_FMT(serialLogger, "D73 read %d bytes:'%s'", chunk.size(),
                                     chunk.toHex().constData());
-                received += chunk;
                 ecuMsg.addData(chunk);
             } else {
                 LOG4CPLUS_INFO(serialLogger, "D73 waitForReadyRead timeout");
@@ -749,12 +794,7 @@ int CRunner::runSerial(CJob &job)
             }
         }
         pause(pauseRead);
-        // Their sum check byte is not judged, the echo is.
-        if (received.size() >= requestLength && !received.startsWith(request))
-            ecuMsg.setStatus(0);
-        else if (received.size() >= minimumLength)
-            ecuMsg.setStatus(1);
-        else
+        if (!complete())
             readTimedOut = true;
     } else {
         while (ecuMsg.status() == 3 && !readTimedOut) {
@@ -781,7 +821,8 @@ int CRunner::runSerial(CJob &job)
         // The adapter is gone (unplugged): the next serial job opens the
         // port anew and says so when it cannot.
         LOG4CPLUS_WARN_FMT(serialLogger, "port %s lost: %s", KELVO_QS(portName), KELVO_QS(port->errorString()));
-        port->close();
+        if (port->isOpen())
+            port->close();
         serialMode = false;
     }
 
@@ -795,12 +836,20 @@ int CRunner::runSerial(CJob &job)
 
     if (ecuMsg.hasError() || malformed) {
         LOG4CPLUS_DEBUG(logger, "msg hasErrors true");
-        job.errorText = "Message error";
+        job.errorText = failureText(ecuMsg);
+        return SerialFailed;
+    }
+    if (!readTimedOut && ecuMsg.isRefusal()) {
+        // The ECU's answer, not its values: busy, conditions not met, a
+        // request it does not take.
+        job.errorText = failureText(ecuMsg);
+        LOG4CPLUS_INFO_FMT(serialLogger, "%s", job.errorText.c_str());
         return SerialFailed;
     }
     if (!readTimedOut) {
         EcuDataResponse response;
-        response.setData(ecuMsg.message());
+        const QByteArray reply = ecuMsg.message();
+        response.setReply(reply, ecuMsg.dataBegin(), ecuMsg.dataEnd());
         dataSolver.fillJobResults(job, response);
         customExpressions.applyExpressions(job);
         LOG4CPLUS_DEBUG(logger, "<runjob");

@@ -120,6 +120,13 @@ private:
     std::unique_ptr<EdiabasJobSimulation> simulation;
     std::unique_ptr<QSerialPort> port;
     QString portName; // "serial/port" as read at the last opening
+    // The port's fault last reported, so that a port in a fault is reported
+    // once; set back when the port is opened.
+    QSerialPort::SerialPortError warnedPortError = QSerialPort::NoError;
+    bool openingPort = false;
+    // Port name and reason of the last opening that failed, warned about
+    // once; cleared when the port opens.
+    QString warnedOpenFailure;
     EcuDataSolver dataSolver;
     EcuMsg ecuMsg;
     bool readTimedOut = false;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -101,28 +102,34 @@ bool EcuDataSolver::fillJobResults(CJob &job, EcuDataResponse &response)
     const QByteArray &reply = response.data();
 
     if (Latin1::toQString(job.ecuName) == digitalEcu && job.jobName.rfind(digitalJobPrefix, 0) == 0) {
-        if (reply.size() > digitalStatusByte) {
-            const unsigned char status = static_cast<unsigned char>(reply.at(digitalStatusByte));
+        const bool held = response.holds(digitalStatusByte, 1);
+        const unsigned char status = held ? static_cast<unsigned char>(reply.at(digitalStatusByte)) : 0;
+        if (held) {
             QDebug zlist = qDebug();
             zlist << "zlist=";
             for (int j = 0; j < 6; ++j)
                 zlist << (status & (1 << j));
-            for (int j = 0; j < 6; ++j) {
+        } else {
+            LOG4CPLUS_ERROR_FMT(logger, "digital status: data [%d, %d) do not hold the status byte [%d]",
+                                response.dataBegin(), response.dataEnd(), digitalStatusByte);
+        }
+        for (int j = 0; j < 6; ++j) {
+            CJobResult r;
+            r.name = "ZUENDUNG" + std::to_string(j) + "_AKTIV";
+            r.displayName = r.name;
+            if (held) {
                 const int z = (status & (1 << j)) ? 1 : 0;
                 qDebug() << "z=" << z;
-                CJobResult r;
-                r.name = "ZUENDUNG" + std::to_string(j) + "_AKTIV";
-                r.displayName = r.name;
                 r.typeName = "int";
                 r.format = 2;
                 r.intValue = qint16(z);
                 r.realValue = z;
                 r.setTextValue(Latin1::toStd(percentE(z)));
-                job.addResult(r);
+            } else {
+                // Its bits would be read from what is no status byte.
+                setNoNumber(r);
             }
-        } else {
-            LOG4CPLUS_ERROR_FMT(logger, "digital status: dataLen [%d] smaller than status byte [%d]",
-                                int(reply.size()), digitalStatusByte);
+            job.addResult(r);
         }
     }
 
@@ -133,14 +140,8 @@ bool EcuDataSolver::fillJobResults(CJob &job, EcuDataResponse &response)
     if (!table->getResultsByTelegram(job, scratchRows))
         return false;
     job.results.reserve(job.results.size() + scratchRows.size());
-    for (const ResultInfoRow &row : qAsConst(scratchRows)) {
-        if (!replyHoldsRow(row, reply)) {
-            LOG4CPLUS_ERROR_FMT(logger, "getSingleResult: dataLen [%d] smaller than row byte [%d]",
-                                int(reply.size()), bytePosition(row));
-            continue;
-        }
+    for (const ResultInfoRow &row : qAsConst(scratchRows))
         solveResults(job, row, response);
-    }
     scratchRows.clear();
     return true;
 }
@@ -148,15 +149,23 @@ bool EcuDataSolver::fillJobResults(CJob &job, EcuDataResponse &response)
 void EcuDataSolver::solveResults(CJob &job, const ResultInfoRow &row, const EcuDataResponse &response)
 {
     LOG4CPLUS_DEBUG_FMT(logger, "solveresult: %s", KELVO_QS(row.NAME));
-    const double value = getSingleResult(row, response);
     CJobResult r;
     r.name = Latin1::toStd(row.JOBNAME);
     r.displayName = Latin1::toStd(row.LNAME.isEmpty() ? row.JOBNAME : row.LNAME);
     r.comment = Latin1::toStd(row.LNAME);
-    r.typeName = "real";
-    r.format = 8;
-    r.realValue = value;
-    r.setTextValue(Latin1::toStd(percentE(value)));
+    if (replyHoldsRow(row, response)) {
+        const double value = getSingleResult(row, response);
+        r.typeName = "real";
+        r.format = 8;
+        r.realValue = value;
+        r.setTextValue(Latin1::toStd(percentE(value)));
+    } else {
+        // A reply too short for the row (a refusal, a cut reply): what lies
+        // there is a check byte, a header or nothing at all, no value.
+        LOG4CPLUS_ERROR_FMT(logger, "getSingleResult: data [%d, %d) do not hold row byte [%d]",
+                            response.dataBegin(), response.dataEnd(), bytePosition(row));
+        setNoNumber(r);
+    }
     r.unit = Latin1::toStd(row.MEAS);
     r.numberFormat = Latin1::toStd(row.ANZ);
     LOG4CPLUS_DEBUG_FMT(logger, "addResult: %s,%s", r.name.c_str(), r.displayName.c_str());
@@ -167,9 +176,10 @@ double EcuDataSolver::getSingleResult(const ResultInfoRow &row, const EcuDataRes
 {
     const QByteArray &d = response.data();
     const int b = bytePosition(row);
-    if (!replyHoldsRow(row, d)) {
-        LOG4CPLUS_ERROR_FMT(logger, "getSingleResult: dataLen [%d] smaller than row byte [%d]", int(d.size()), b);
-        return 0.0;
+    if (!replyHoldsRow(row, response)) {
+        LOG4CPLUS_ERROR_FMT(logger, "getSingleResult: data [%d, %d) do not hold row byte [%d]",
+                            response.dataBegin(), response.dataEnd(), b);
+        return std::numeric_limits<double>::quiet_NaN();
     }
     auto u8 = [&d](int i) { return int(static_cast<unsigned char>(d.at(i))); };
     const double factA = readNumber(row.FACT_A);
@@ -219,6 +229,19 @@ bool EcuDataSolver::replyHoldsRow(const ResultInfoRow &row, const QByteArray &re
 {
     const qint64 b = bytePosition(row);
     return b >= 0 && b + bytesRead(row.DATA_TYPE) <= qint64(reply.size());
+}
+
+bool EcuDataSolver::replyHoldsRow(const ResultInfoRow &row, const EcuDataResponse &response)
+{
+    return response.holds(bytePosition(row), bytesRead(row.DATA_TYPE));
+}
+
+void EcuDataSolver::setNoNumber(CJobResult &result)
+{
+    result.typeName = "real";
+    result.format = 8;
+    result.realValue = std::numeric_limits<double>::quiet_NaN();
+    result.setTextValue("");
 }
 
 int EcuDataSolver::bytePosition(const ResultInfoRow &row)

@@ -14,6 +14,7 @@
 #include <log4cplus/logger.h>
 
 class CJob;
+class CJobResult;
 class EcuDataResponse;
 
 class EcuDataSolver : public QObject
@@ -32,16 +33,24 @@ public:
 
     // Adds one result per row of the job's telegram (and the ignition bits
     // of BMSS501_SERIAL's digital status); false when the ECU has no table or
-    // the telegram no rows.
+    // the telegram no rows. Every row gives its result, in table order, so
+    // that a job always brings the same results: a row whose bytes are not
+    // among the reply's data gives one without a number.
     bool fillJobResults(CJob &job, EcuDataResponse &response);
     void solveResults(CJob &job, const ResultInfoRow &row, const EcuDataResponse &response);
-    // The value of one row; 0 when the reply does not hold its bytes.
+    // The value of one row; no number (NaN) when the reply's data do not
+    // hold its bytes.
     double getSingleResult(const ResultInfoRow &row, const EcuDataResponse &response) const;
     // "<LNAME> --------------------- <value>   <MEAS>" for the testing window.
     QString formatResultLine(const ResultInfoRow &row, const EcuDataResponse &response) const;
 
     // Whether the reply holds every byte the row's type reads.
     static bool replyHoldsRow(const ResultInfoRow &row, const QByteArray &reply);
+    // Whether the reply's data hold them.
+    static bool replyHoldsRow(const ResultInfoRow &row, const EcuDataResponse &response);
+    // A real result that carries no number: no value in any view or log,
+    // neither its text nor its real value reads as one.
+    static void setNoNumber(CJobResult &result);
     // BYTE as a decimal number; empty or not a number reads as 0.
     static int bytePosition(const ResultInfoRow &row);
     // A factor or offset: German rules (decimal comma, no grouping) first,

@@ -7,10 +7,27 @@ EcuMsg::EcuMsg()
 {
 }
 
+namespace {
+// The header of a KWP2000 reply of the fast serial ECUs: format, target,
+// source.
+const int kwpHeader = 3;
+
+// The data bytes a KWP2000 format byte gives: physical addressing with a
+// length in its low six bits; -1 for any other.
+int kwpDataLength(quint8 format)
+{
+    if ((format & 0xC0) != 0x80 || (format & 0x3F) == 0)
+        return -1;
+    return format & 0x3F;
+}
+} // namespace
+
 void EcuMsg::clear()
 {
     receiveBuffer.clear();
     m_status = Incomplete;
+    m_expectedCheck = -1;
+    m_receivedCheck = -1;
 }
 
 void EcuMsg::setTelegram(const QByteArray &telegram)
@@ -36,12 +53,15 @@ void EcuMsg::updateStatus()
     if (m_message.isEmpty()) {
         // A reply length of 0 leaves no check byte to verify: not a reply.
         m_status = ChecksumError;
+        m_expectedCheck = m_receivedCheck = -1;
         LOG4CPLUS_ERROR_FMT(logger, "empty reply message, no check byte");
         return;
     }
     const QByteArray body = m_message.left(m_message.size() - 1);
     const unsigned char expected = m_replyCheck == SumCheck ? sumCheckSum(body) : xorCheckSum(body);
     const unsigned char got = getCheckSum(m_message);
+    m_expectedCheck = expected;
+    m_receivedCheck = got;
     if (expected == got) {
         m_status = Complete;
     } else {
@@ -53,6 +73,8 @@ void EcuMsg::updateStatus()
 int EcuMsg::getActualMsgLength(const QByteArray &buffer) const
 {
     const int t = m_sentTelegram.size();
+    if (m_replyCheck == SumCheck && m_telegramKind != ME72)
+        return buffer.size() > t ? kwpDataLength(quint8(buffer.at(t))) : -1;
     const int at = m_telegramKind == ME72 ? t + 3 : t + 1;
     if (buffer.size() <= at)
         return -1;
@@ -64,11 +86,66 @@ QByteArray EcuMsg::extractMessage(const QByteArray &buffer) const
     const int t = m_sentTelegram.size();
     if (buffer.size() <= t)
         return QByteArray();
-    const int len = getActualMsgLength(buffer);
-    const int count = m_telegramKind == ME72 ? len + 5 : len;
+    const int count = replyLength(buffer);
     if (count < 0)
         return buffer.mid(t);
     return buffer.mid(t, count);
+}
+
+int EcuMsg::replyLength(const QByteArray &buffer) const
+{
+    const int len = getActualMsgLength(buffer);
+    if (m_telegramKind == ME72)
+        return len + 5;
+    if (m_replyCheck == SumCheck)
+        return len < 0 ? -1 : kwpHeader + len + 1;
+    return len;
+}
+
+int EcuMsg::dataBegin() const
+{
+    if (m_telegramKind == ME72)
+        return 4;
+    return m_replyCheck == SumCheck ? kwpHeader : 2;
+}
+
+int EcuMsg::dataEnd() const
+{
+    return qMax(0, m_message.size() - 1);
+}
+
+bool EcuMsg::isRefusal() const
+{
+    const int at = dataBegin();
+    return m_status == Complete && at < dataEnd() && quint8(m_message.at(at)) == RefusalByte;
+}
+
+int EcuMsg::refusedService() const
+{
+    const int at = dataBegin() + 1;
+    return isRefusal() && at < dataEnd() ? int(quint8(m_message.at(at))) : -1;
+}
+
+int EcuMsg::refusalCode() const
+{
+    const int at = dataBegin() + 2;
+    return isRefusal() && at < dataEnd() ? int(quint8(m_message.at(at))) : -1;
+}
+
+const char *EcuMsg::refusalName(int code)
+{
+    switch (code) {
+    case 0x10: return "general reject";
+    case 0x11: return "service not supported";
+    case 0x12: return "sub-function not supported or invalid format";
+    case 0x21: return "busy, repeat request";
+    case 0x22: return "conditions not correct";
+    case 0x23: return "routine not complete";
+    case 0x31: return "request out of range";
+    case 0x33: return "security access denied";
+    case 0x78: return "response pending";
+    default: return nullptr;
+    }
 }
 
 unsigned char EcuMsg::getCheckSum(const QByteArray &message) const
@@ -108,10 +185,9 @@ bool EcuMsg::canReadMsgLen(const QByteArray &buffer)
 
 bool EcuMsg::canReadFullMsg(const QByteArray &buffer)
 {
-    const int len = getActualMsgLength(buffer);
-    if (len < 0)
+    if (getActualMsgLength(buffer) < 0)
         return true;
-    const int need = m_sentTelegram.size() + len + (m_telegramKind == ME72 ? 5 : 0);
+    const int need = m_sentTelegram.size() + replyLength(buffer);
     if (buffer.size() < need) {
         m_status = Incomplete;
         return false;

@@ -272,10 +272,12 @@ void TestSerialEcuDemo::jobFollowsTheDemoEcu()
     for (const QString &cell : lambdaCells)
         QVERIFY2(lambda.contains(cell), qPrintable(cell));
     // The replies were right and the port was opened without a fault: no
-    // run of the job said otherwise. (A pseudo-terminal refuses the modem
-    // lines, which is a warning of its own.)
+    // run of the job said otherwise, nor did the wait that ends each read.
+    // (A pseudo-terminal refuses the modem lines, which is a warning of its
+    // own.)
     for (const QString &line : serialLog.lines())
-        QVERIFY2(!line.startsWith("ERROR") && line != "WARN error: 0", qPrintable(line));
+        QVERIFY2(!line.startsWith("ERROR") && line != "WARN error: 0" && !line.startsWith("WARN error: 12"),
+                 qPrintable(line));
 }
 
 QTEST_MAIN(TestSerialEcuDemo)

@@ -4,8 +4,11 @@
 // tables. The byte picks the table (low 5 bits) and the digital-status job
 // name (bit 6); byte 1 picks the telegram, byte 2 the chunk size the
 // adapter delivers; with bit 5 set the echo is left out. The rest are the
-// received bytes after the echo, cut by EcuMsg and decoded with the table;
-// the same bytes are also decoded directly as a reply.
+// received bytes after the echo, cut by EcuMsg and decoded with the table
+// as the runner decodes a whole, right reply that is no refusal; the same
+// bytes are also decoded directly as a reply. A decoded reply gives every
+// row of its telegram, and no value may come from outside the reply's
+// data: the header and check byte changed, every result stays the same.
 //
 // Bit 7 set: the rest up to the first NUL is a table text, loaded as rows,
 // and what follows the NUL is a reply decoded with every row.
@@ -21,8 +24,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +84,7 @@ void exchange(const uint8_t *data, size_t size)
 
     EcuMsg msg;
     msg.clear();
+    msg.setReplyCheck(EcuMsg::isFastSerialEcu(job.ecuName) ? EcuMsg::SumCheck : EcuMsg::XorCheck);
     msg.setTelegram(request);
     for (int at = 0; at < stream.size(); at += chunk) {
         msg.addData(stream.mid(at, chunk));
@@ -85,9 +92,35 @@ void exchange(const uint8_t *data, size_t size)
             break;
     }
     EcuDataResponse response;
-    if (!msg.hasError()) {
-        response.setData(msg.message());
-        s.solver.fillJobResults(job, response);
+    if (msg.status() == EcuMsg::Complete && !msg.isRefusal()) {
+        const QByteArray reply = msg.message();
+        response.setReply(reply, msg.dataBegin(), msg.dataEnd());
+        if (s.solver.fillJobResults(job, response)) {
+            const auto rows = table->rowsForTelegram(job);
+            const bool digital = job.ecuName == "BMSS501_SERIAL" && job.jobName.rfind("STATUS_DIGITAL", 0) == 0;
+            if (!rows || job.getResultCount() != rows->size() + (digital ? 6 : 0))
+                std::abort();
+            // Everything but the data changed: not one result may follow.
+            QByteArray other = reply;
+            for (int i = 0; i < other.size(); ++i)
+                if (i < msg.dataBegin() || i >= msg.dataEnd())
+                    other[i] = char(~quint8(other.at(i)));
+            EcuDataResponse otherResponse;
+            otherResponse.setReply(other, msg.dataBegin(), msg.dataEnd());
+            CJob again = job;
+            again.clearResults();
+            s.solver.fillJobResults(again, otherResponse);
+            if (again.getResultCount() != job.getResultCount())
+                std::abort();
+            for (int i = 0; i < job.getResultCount(); ++i) {
+                const CJobResult &a = job.resultAt(i);
+                const CJobResult &b = again.resultAt(i);
+                const bool sameValue =
+                    (std::isnan(a.realValue) && std::isnan(b.realValue)) || a.realValue == b.realValue;
+                if (a.name != b.name || !sameValue || std::strcmp(a.textValue, b.textValue) != 0)
+                    std::abort();
+            }
+        }
     }
     CJob direct = job;
     direct.clearResults();

@@ -11,9 +11,11 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -42,6 +44,26 @@ QByteArray mrmaReply()
     return ScriptedEcu::withCheck(r, ScriptedEcu::Check::Sum);
 }
 
+// The results MRMA24's table gives for 8212F321A1, in its order.
+const char *const mrmaResults[] = {"STATUS_UBATT", "MAF_MES",   "MAF_MES_RAW", "TIA",    "TIA_RAW", "STATUS_LAMBDA",
+                                   "xIGA_1",       "TI_BANK_1", "ISAPWM_IS",   "NW_POS", "LAM_11"};
+
+// A result that carries no number: none in its text, none in its value.
+bool hasNoNumber(const CJobResult &r)
+{
+    return r.format == 8 && QByteArray(r.textValue).isEmpty() && std::isnan(r.realValue);
+}
+
+// "NAME=value" for a result with a number, "NAME=" for one without.
+QStringList shownResults(const CJob &job)
+{
+    QStringList out;
+    for (const CJobResult &r : job.results)
+        out << QString::fromStdString(r.name) + '='
+                   + (hasNoNumber(r) ? QString() : QString::number(r.realValue, 'g', 10));
+    return out;
+}
+
 } // namespace
 
 class TestCRunnerSerial : public QObject
@@ -54,6 +76,10 @@ private slots:
     void replyInChunks();
     void messageErrors_data();
     void messageErrors();
+    void badRepliesGiveNoValues_data();
+    void badRepliesGiveNoValues();
+    void goodReplyAfterBadOnes();
+    void terminalWarnsOfFaultsOnly();
     void silenceTimesOut();
     void missingPort();
     void portThatDoesNotOpenSaysWhy_data();
@@ -73,7 +99,7 @@ private slots:
 
 private:
     void writeIni(int pauseAfter = 0);
-    void expectMessageError(const EcuAnswer &answer);
+    void expectMessageError(const EcuAnswer &answer, const QString &error = QStringLiteral("Message error"));
     std::unique_ptr<WorkDir> wd;
     std::unique_ptr<PtyDevice> dev;
     std::unique_ptr<ScriptedEcu> ecu;
@@ -162,31 +188,179 @@ void TestCRunnerSerial::messageErrors_data()
 {
     QTest::addColumn<int>("echoMode");
     QTest::addColumn<bool>("wrongCheck");
-    QTest::newRow("corrupt echo") << int(Echo::Corrupt) << false;
-    QTest::newRow("no echo") << int(Echo::None) << false;
-    QTest::newRow("wrong check byte") << int(Echo::Whole) << true;
+    QTest::addColumn<QString>("error");
+    // The reply's XOR is 0x2B; the ECU sends its complement.
+    QTest::newRow("corrupt echo") << int(Echo::Corrupt) << false << "Message error";
+    QTest::newRow("no echo") << int(Echo::None) << false << "Message error";
+    QTest::newRow("wrong check byte") << int(Echo::Whole) << true
+                                      << "Wrong check byte: expected 0x2B, received 0xD4";
 }
 
 void TestCRunnerSerial::messageErrors()
 {
     QFETCH(int, echoMode);
     QFETCH(bool, wrongCheck);
+    QFETCH(QString, error);
+    QCOMPARE(quint8(bmssReply().back()), quint8(0x2B));
     EcuAnswer answer = EcuAnswer::reply(bmssReply()).echo(Echo(echoMode));
     if (wrongCheck)
         answer.wrongCheckByte();
-    expectMessageError(answer);
+    expectMessageError(answer, error);
 }
 
-// The status request, answered so, fails as a message error with no results.
-void TestCRunnerSerial::expectMessageError(const EcuAnswer &answer)
+// The status request, answered so, fails with that error and no results.
+void TestCRunnerSerial::expectMessageError(const EcuAnswer &answer, const QString &error)
 {
     ecu->on(ScriptedEcu::hex("12050B03"), answer);
     ecu->start();
     CRunner runner;
     CJob job = bmssJob();
     QCOMPARE(runner.runJob(job), int(CRunner::SerialFailed));
-    QCOMPARE(job.errorText, std::string("Message error"));
+    QCOMPARE(QString::fromStdString(job.errorText), error);
     QCOMPARE(job.getResultCount(), 0);
+}
+
+void TestCRunnerSerial::badRepliesGiveNoValues_data()
+{
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("error");
+    // Every result of the job, in table order: "NAME=value", or "NAME=" for
+    // one without a number. Empty: the job has none.
+    QTest::addColumn<QStringList>("results");
+
+    // The demo ECU's reply whose sum is D0 but says 8A: not one value.
+    QTest::newRow("fast ECU, wrong check byte")
+        << true << ScriptedEcu::hex("8CF31261A1100102030405060708098A") << int(CRunner::SerialFailed)
+        << "Wrong check byte: expected 0xD0, received 0x8A" << QStringList();
+    // Five data bytes and a right sum: the rows past the data (TIA at byte
+    // 8 would be the check byte 5F) have no number; none goes missing.
+    QTest::newRow("fast ECU, short reply")
+        << true << ScriptedEcu::hex("85F31261A1A011225F") << 0 << QString()
+        << QStringList{"STATUS_UBATT=13.0224", "MAF_MES=17", "MAF_MES_RAW=34", "TIA=", "TIA_RAW=",
+                       "STATUS_LAMBDA=", "xIGA_1=", "TI_BANK_1=", "ISAPWM_IS=", "NW_POS=", "LAM_11="};
+    QTest::newRow("fast ECU, refusal: invalid format")
+        << true << ScriptedEcu::hex("83F3127F21123A") << int(CRunner::SerialFailed)
+        << "Refused by the ECU: service 0x21, reason 0x12 (sub-function not supported or invalid format)"
+        << QStringList();
+    QTest::newRow("fast ECU, refusal: busy")
+        << true << ScriptedEcu::withCheck(ScriptedEcu::hex("83F3127F2121"), ScriptedEcu::Check::Sum)
+        << int(CRunner::SerialFailed) << "Refused by the ECU: service 0x21, reason 0x21 (busy, repeat request)"
+        << QStringList();
+    QTest::newRow("fast ECU, refusal: a reason without a name")
+        << true << ScriptedEcu::withCheck(ScriptedEcu::hex("83F3127F21F0"), ScriptedEcu::Check::Sum)
+        << int(CRunner::SerialFailed) << "Refused by the ECU: service 0x21, reason 0xF0" << QStringList();
+    // Bytes after the reply its header announced are not part of it.
+    QTest::newRow("fast ECU, reply and more in one piece")
+        << true << ScriptedEcu::hex("85F31261A1A011225F0102") << 0 << QString()
+        << QStringList{"STATUS_UBATT=13.0224", "MAF_MES=17", "MAF_MES_RAW=34", "TIA=", "TIA_RAW=",
+                       "STATUS_LAMBDA=", "xIGA_1=", "TI_BANK_1=", "ISAPWM_IS=", "NW_POS=", "LAM_11="};
+
+    // The ordinary ECUs: address, length, data, XOR.
+    QStringList ds2Short{"STATUS_MOTORDREHZAHL=3000", "x_VS=50"};
+    for (const char *name : {"DK_POTI", "_LMM", "x_TIA", "xcTCO", "xOEL_TEMP", "xIGA_1", "xTI_BANK_1", "xTI_BANK_2",
+                             "xEX_VAN", "xEX_VAN_SOLL", "xAUS_VAN", "xAUS_VAN_SOLL", "AUSB", "xVB", "xLAM_1V",
+                             "xLAM_2V", "xISAPWM_IS", "xISAPWM_IS_2", "xKNOCK_1", "xKNOCK_2", "xKNOCK_3",
+                             "xKNOCK_4", "xKNOCK_5", "xKNOCK_6", "xTL"})
+        ds2Short << QString::fromLatin1(name) + '=';
+    // DK_POTI at byte 6 would be the check byte.
+    QTest::newRow("ordinary ECU, short reply")
+        << false << ScriptedEcu::withCheck(ScriptedEcu::hex("1207A00BB832"), ScriptedEcu::Check::Xor) << 0
+        << QString() << ds2Short;
+    QTest::newRow("ordinary ECU, refusal")
+        << false << ScriptedEcu::withCheck(ScriptedEcu::hex("12067F0B22"), ScriptedEcu::Check::Xor)
+        << int(CRunner::SerialFailed) << "Refused by the ECU: service 0x0B, reason 0x22 (conditions not correct)"
+        << QStringList();
+}
+
+void TestCRunnerSerial::badRepliesGiveNoValues()
+{
+    QFETCH(bool, fast);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    QFETCH(QString, error);
+    QFETCH(QStringList, results);
+    if (fast) {
+        ecu->setCheck(ScriptedEcu::Check::Sum);
+        ecu->on(ScriptedEcu::hex("8212F321A1"), EcuAnswer::reply(reply));
+    } else {
+        ecu->on(ScriptedEcu::hex("12050B03"), EcuAnswer::reply(reply));
+    }
+    ecu->start();
+    CRunner runner;
+    CJob job = fast ? mrmaJob() : bmssJob();
+    QCOMPARE(runner.runJob(job), code);
+    QCOMPARE(QString::fromStdString(job.errorText), error);
+    QCOMPARE(shownResults(job), results);
+    // What has no number says so in every field a view may read.
+    for (const CJobResult &r : job.results)
+        if (hasNoNumber(r))
+            QCOMPARE(r.typeName, std::string("real"));
+}
+
+void TestCRunnerSerial::goodReplyAfterBadOnes()
+{
+    // A bad reply costs its own run only: the next one reads the next reply.
+    ecu->setCheck(ScriptedEcu::Check::Sum);
+    ecu->on(ScriptedEcu::hex("8212F321A1"),
+            QList<EcuAnswer>{EcuAnswer::reply(ScriptedEcu::hex("8CF31261A1100102030405060708098A")),
+                             EcuAnswer::reply(ScriptedEcu::hex("83F3127F21123A")),
+                             EcuAnswer::reply(ScriptedEcu::hex("85F31261A1A011225F")),
+                             EcuAnswer::reply(mrmaReply())});
+    ecu->start();
+    CRunner runner;
+    QList<int> codes;
+    CJob job;
+    for (int i = 0; i < 4; ++i) {
+        job = mrmaJob();
+        codes << runner.runJob(job);
+    }
+    QCOMPARE(codes, (QList<int>{CRunner::SerialFailed, CRunner::SerialFailed, 0, 0}));
+    QCOMPARE(job.getResultCount(), 11);
+    for (int i = 0; i < 11; ++i) {
+        QCOMPARE(job.resultAt(i).name, std::string(mrmaResults[i]));
+        QVERIFY(!hasNoNumber(job.resultAt(i)));
+    }
+    QCOMPARE(findResult(job, "STATUS_UBATT")->realValue, 150 * 0.08139);
+}
+
+void TestCRunnerSerial::terminalWarnsOfFaultsOnly()
+{
+    // Every read ends with a short wait that runs out: no fault, no warning.
+    ecu->on(ScriptedEcu::hex("12050B03"), EcuAnswer::reply(bmssReply()).inChunks(3, 30));
+    ecu->start();
+    LogCapture log("serial");
+    CRunner runner;
+    CJob first = bmssJob();
+    QCOMPARE(runner.runJob(first), 0);
+    // (Opening a pseudo-terminal, whatever it refuses is said then.)
+    const int opened = log.lines().size();
+    for (int i = 0; i < 5; ++i) {
+        CJob job = bmssJob();
+        QCOMPARE(runner.runJob(job), 0);
+    }
+    // A silent ECU times out: a failed job, not a port fault.
+    ecu->stop();
+    CJob silent = bmssJob();
+    QCOMPARE(runner.runJob(silent), int(CRunner::SerialFailed));
+    QCOMPARE(silent.errorText, std::string("Timeout error"));
+    QStringList warnings = log.lines().mid(opened).filter(QRegularExpression("^(WARN|ERROR|FATAL) "));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QVERIFY2(!log.contains("error: 12"), qPrintable(log.lines().join('\n')));
+
+    // The adapter pulled: the port's fault is told, once.
+    const int running = log.lines().size();
+    dev->unplug();
+    for (int i = 0; i < 3; ++i) {
+        CJob lost = bmssJob();
+        runner.runJob(lost);
+    }
+    // The port's fault, and the port it leaves missing, once each however
+    // often the job is tried again.
+    const QStringList after = log.lines().mid(running);
+    QVERIFY2(after.filter(QRegularExpression("^WARN error: ")).size() == 1, qPrintable(after.join('\n')));
+    QVERIFY2(after.filter("WARN Serial port open failed!").size() == 1, qPrintable(after.join('\n')));
 }
 
 void TestCRunnerSerial::silenceTimesOut()

@@ -132,35 +132,54 @@ void TstEcuDataSolver::value()
 void TstEcuDataSolver::boundedReads_data()
 {
     QTest::addColumn<int>("replyLength");
+    // Where the reply's data lie; -1: bytes without a layout, data throughout.
+    QTest::addColumn<int>("dataBegin");
+    QTest::addColumn<int>("dataEnd");
     QTest::addColumn<QString>("byte");
     QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("decoded");
 
-    QTest::newRow("one byte at the last position") << 5 << "4" << "2" << true;
-    QTest::newRow("reply of exactly B bytes") << 4 << "4" << "2" << false;
-    QTest::newRow("two bytes, the second missing") << 5 << "4" << "5" << false;
-    QTest::newRow("two bytes at the end") << 6 << "4" << "7" << true;
-    QTest::newRow("empty reply") << 0 << "0" << "2" << false;
-    QTest::newRow("negative position") << 10 << "-1" << "2" << false;
-    QTest::newRow("negative position, two bytes") << 10 << "-1" << "4" << false;
-    QTest::newRow("position past int range") << 10 << "2147483647" << "5" << false;
-    QTest::newRow("position not a number reads 0") << 1 << "x" << "2" << true;
-    QTest::newRow("unknown type reads one byte") << 4 << "4" << "6" << false;
+    QTest::newRow("one byte at the last position") << 5 << -1 << -1 << "4" << "2" << true;
+    QTest::newRow("reply of exactly B bytes") << 4 << -1 << -1 << "4" << "2" << false;
+    QTest::newRow("two bytes, the second missing") << 5 << -1 << -1 << "4" << "5" << false;
+    QTest::newRow("two bytes at the end") << 6 << -1 << -1 << "4" << "7" << true;
+    QTest::newRow("empty reply") << 0 << -1 << -1 << "0" << "2" << false;
+    QTest::newRow("negative position") << 10 << -1 << -1 << "-1" << "2" << false;
+    QTest::newRow("negative position, two bytes") << 10 << -1 << -1 << "-1" << "4" << false;
+    QTest::newRow("position past int range") << 10 << -1 << -1 << "2147483647" << "5" << false;
+    QTest::newRow("position not a number reads 0") << 1 << -1 << -1 << "x" << "2" << true;
+    QTest::newRow("unknown type reads one byte") << 4 << -1 << -1 << "4" << "6" << false;
+    // A reply: header, data, check byte.
+    QTest::newRow("last data byte") << 9 << 3 << 8 << "7" << "2" << true;
+    QTest::newRow("the check byte is no data") << 9 << 3 << 8 << "8" << "2" << false;
+    QTest::newRow("a word reaching the check byte") << 9 << 3 << 8 << "7" << "5" << false;
+    QTest::newRow("the header is no data") << 9 << 3 << 8 << "2" << "2" << false;
+    QTest::newRow("a word from the header") << 9 << 3 << 8 << "2" << "4" << false;
+    QTest::newRow("first data byte") << 9 << 3 << 8 << "3" << "2" << true;
+    QTest::newRow("a reply without data") << 4 << 3 << 3 << "3" << "2" << false;
 }
 
 void TstEcuDataSolver::boundedReads()
 {
     QFETCH(int, replyLength);
+    QFETCH(int, dataBegin);
+    QFETCH(int, dataEnd);
     QFETCH(QString, byte);
     QFETCH(QString, type);
     QFETCH(bool, decoded);
     const ResultInfoRow r = row(byte, type, QStringLiteral("1"), QStringLiteral("0"));
     EcuDataResponse response;
-    response.setData(QByteArray(replyLength, '\x05'));
-    QCOMPARE(EcuDataSolver::replyHoldsRow(r, response.data()), decoded);
+    if (dataBegin < 0) {
+        response.setData(QByteArray(replyLength, '\x05'));
+        QCOMPARE(EcuDataSolver::replyHoldsRow(r, response.data()), decoded);
+    } else {
+        response.setReply(QByteArray(replyLength, '\x05'), dataBegin, dataEnd);
+    }
+    QCOMPARE(EcuDataSolver::replyHoldsRow(r, response), decoded);
     const double v = solver->getSingleResult(r, response);
+    // What the data do not hold is no number, never a 0.
     if (!decoded)
-        QCOMPARE(v, 0.0);
+        QVERIFY2(std::isnan(v), qPrintable(QString::number(v)));
     else
         QVERIFY(v > 0.0);
 }
@@ -196,13 +215,28 @@ void TstEcuDataSolver::mrma24Battery()
     QVERIFY(ExactNumber::resultValue(j160.resultAt(0), logged));
     QCOMPARE(ExactNumber::of(logged), QStringLiteral("13.0224"));
 
-    // A short reply: the rows beyond it give no result, the others do.
+    // A short reply (five data bytes, then the check byte at 8): every row
+    // still gives its result, in table order; those past the data have no
+    // number, neither in their text nor in their value.
     CJob shortJob = job("MRMA24_SERIAL", "STATUS_MRMA", "8212F321A1");
-    response.setData(reply(9, 5, QByteArray("\x96")));
+    response.setReply(QByteArray::fromHex("85F31261A1A011225F"), 3, 8);
     QVERIFY(solver->fillJobResults(shortJob, response));
-    QVERIFY(shortJob.getResultCount() > 1);
-    QVERIFY(shortJob.getResultCount() < 11);
-    QCOMPARE(QString::fromStdString(shortJob.resultAt(0).name), QStringLiteral("STATUS_UBATT"));
+    QCOMPARE(shortJob.getResultCount(), 11);
+    for (int i = 0; i < 11; ++i) {
+        const CJobResult &r = shortJob.resultAt(i);
+        QCOMPARE(r.name, j.resultAt(i).name);
+        QCOMPARE(r.displayName, j.resultAt(i).displayName);
+        QCOMPARE(r.unit, j.resultAt(i).unit);
+        QCOMPARE(r.format, 8);
+        const bool held = i < 3; // bytes 5, 6, 7
+        QCOMPARE(std::isnan(r.realValue), !held);
+        double value = 0;
+        QCOMPARE(ExactNumber::resultValue(r, value), held);
+    }
+    double battery = 0;
+    QVERIFY(ExactNumber::resultValue(shortJob.resultAt(0), battery));
+    QCOMPARE(ExactNumber::of(battery), QStringLiteral("13.0224"));
+    QCOMPARE(shortJob.resultAt(2).realValue, 34.0);
 }
 
 void TstEcuDataSolver::bmss501EngineSpeed()
@@ -232,7 +266,7 @@ void TstEcuDataSolver::digitalStatus_data()
     QTest::newRow("job name is case-sensitive") << "BMSS501_SERIAL" << "status_digital" << 64 << false;
     QTest::newRow("ECU name must match exactly") << "BMSS501" << "STATUS_DIGITAL" << 64 << false;
     QTest::newRow("another ECU") << "MS430DS0_SERIAL" << "STATUS_DIGITAL" << 64 << false;
-    QTest::newRow("reply without byte 7") << "BMSS501_SERIAL" << "STATUS_DIGITAL" << 7 << false;
+    QTest::newRow("reply without byte 7") << "BMSS501_SERIAL" << "STATUS_DIGITAL" << 7 << true;
 }
 
 void TstEcuDataSolver::digitalStatus()
@@ -251,22 +285,30 @@ void TstEcuDataSolver::digitalStatus()
     int first = 0;
     if (bits) {
         const int expected[6] = {1, 0, 1, 0, 0, 1};
+        QVERIFY(j.getResultCount() >= 6);
         for (int i = 0; i < 6; ++i) {
             const CJobResult &z = j.resultAt(i);
             QCOMPARE(QString::fromStdString(z.name), QStringLiteral("ZUENDUNG%1_AKTIV").arg(i));
             QCOMPARE(z.displayName, z.name);
+            QVERIFY(z.unit.empty() && z.comment.empty() && z.numberFormat.empty());
+            if (replyLength <= 7) {
+                // No status byte: the bits are there, without a number.
+                double value = 0;
+                QVERIFY(!ExactNumber::resultValue(z, value));
+                QVERIFY(std::isnan(z.realValue));
+                continue;
+            }
             QCOMPARE(QString::fromStdString(z.typeName), QStringLiteral("int"));
             QCOMPARE(z.format, 2);
             QCOMPARE(int(z.intValue), expected[i]);
             QCOMPARE(z.realValue, double(expected[i]));
             QCOMPARE(QString::fromLatin1(z.textValue), expected[i] ? QStringLiteral("1.000000E+00") : QStringLiteral("0.000000E+00"));
-            QVERIFY(z.unit.empty() && z.comment.empty() && z.numberFormat.empty());
         }
         first = 6;
     }
     for (int i = first; i < j.getResultCount(); ++i)
         QVERIFY(!QString::fromStdString(j.resultAt(i).name).startsWith(QStringLiteral("ZUENDUNG")));
-    if (replyLength == 64 && ecu != QLatin1String("MS430DS0_SERIAL") && ecu != QLatin1String("BMSS501"))
+    if (ecu != QLatin1String("MS430DS0_SERIAL") && ecu != QLatin1String("BMSS501"))
         QCOMPARE(j.getResultCount(), first + 27);
 }
 
@@ -312,10 +354,13 @@ void TstEcuDataSolver::noTableOrTelegram()
     CJob noRows = job("MRMA24_SERIAL", "X", "8212f321a1");
     QVERIFY(!solver->fillJobResults(noRows, response));
     QCOMPARE(noRows.getResultCount(), 0);
+    // An empty reply gives the table's results, none with a number.
     CJob empty = job("MRMA24_SERIAL", "X", "8212F321A1");
     response.setData(QByteArray());
     QVERIFY(solver->fillJobResults(empty, response));
-    QCOMPARE(empty.getResultCount(), 0);
+    QCOMPARE(empty.getResultCount(), 11);
+    for (const CJobResult &r : empty.results)
+        QVERIFY(std::isnan(r.realValue) && QByteArray(r.textValue).isEmpty());
 }
 
 void TstEcuDataSolver::defaultLocaleUntouched()

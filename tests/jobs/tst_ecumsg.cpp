@@ -15,6 +15,8 @@ private slots:
     void status();
     void replyCheck_data();
     void replyCheck();
+    void replyParts_data();
+    void replyParts();
     void clearKeepsMessage();
     void emptyRequest();
 };
@@ -136,6 +138,92 @@ void TstEcuMsg::replyCheck()
     QCOMPARE(msg.status(), status);
     // Only a wrong check byte is called one.
     QCOMPARE(log.contains("chksum error"), status == 2);
+}
+
+void TstEcuMsg::replyParts_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("check");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("message");
+    // Where the data lie in the message.
+    QTest::addColumn<int>("dataBegin");
+    QTest::addColumn<int>("dataEnd");
+    QTest::addColumn<int>("expectedCheck");
+    QTest::addColumn<int>("receivedCheck");
+    // The refused service and reason; -2: no refusal.
+    QTest::addColumn<int>("service");
+    QTest::addColumn<int>("reason");
+
+    const QByteArray fast("8212F321A149");
+    const QByteArray ds2("12050B031F");
+    const QByteArray me72("B812F10221057D");
+    const int sum = EcuMsg::SumCheck;
+    const int xorCheck = EcuMsg::XorCheck;
+    QTest::newRow("fast ECU: the reply its header announces, not what follows")
+        << fast << sum << QByteArray("85F31261A1A011225F0102") << 1 << QByteArray("85F31261A1A011225F") << 3 << 8
+        << 0x5F << 0x5F << -2 << -2;
+    QTest::newRow("fast ECU: wrong check byte")
+        << fast << sum << QByteArray("8CF31261A1100102030405060708098A") << 2
+        << QByteArray("8CF31261A1100102030405060708098A") << 3 << 15 << 0xD0 << 0x8A << -2 << -2;
+    QTest::newRow("fast ECU: refusal") << fast << sum << QByteArray("83F3127F21123A") << 1
+                                       << QByteArray("83F3127F21123A") << 3 << 6 << 0x3A << 0x3A << 0x21 << 0x12;
+    QTest::newRow("fast ECU: refusal without service or reason")
+        << fast << sum << QByteArray("81F3127F05") << 1 << QByteArray("81F3127F05") << 3 << 4 << 5 << 5 << -1 << -1;
+    QTest::newRow("fast ECU: a refusal with a wrong check byte is none")
+        << fast << sum << QByteArray("83F3127F21123B") << 2 << QByteArray("83F3127F21123B") << 3 << 6 << 0x3A << 0x3B
+        << -2 << -2;
+    QTest::newRow("ordinary ECU: data after address and length")
+        << ds2 << xorCheck << QByteArray("1206A00102B7") << 1 << QByteArray("1206A00102B7") << 2 << 5 << 0xB7 << 0xB7
+        << -2 << -2;
+    QTest::newRow("ordinary ECU: wrong check byte")
+        << ds2 << xorCheck << QByteArray("1206A00102B8") << 2 << QByteArray("1206A00102B8") << 2 << 5 << 0xB7 << 0xB8
+        << -2 << -2;
+    QTest::newRow("ordinary ECU: refusal") << ds2 << xorCheck << QByteArray("12067F0B2242") << 1
+                                           << QByteArray("12067F0B2242") << 2 << 5 << 0x42 << 0x42 << 0x0B << 0x22;
+    QTest::newRow("ME72: refusal") << me72 << xorCheck << QByteArray("B8F112037F211214") << 1
+                                   << QByteArray("B8F112037F211214") << 4 << 7 << 0x14 << 0x14 << 0x21 << 0x12;
+    QTest::newRow("empty reply: no check byte")
+        << ds2 << xorCheck << QByteArray("1200") << 2 << QByteArray() << 2 << 0 << -1 << -1 << -2 << -2;
+}
+
+void TstEcuMsg::replyParts()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, check);
+    QFETCH(QByteArray, received);
+    QFETCH(int, status);
+    QFETCH(QByteArray, message);
+    QFETCH(int, dataBegin);
+    QFETCH(int, dataEnd);
+    QFETCH(int, expectedCheck);
+    QFETCH(int, receivedCheck);
+    QFETCH(int, service);
+    QFETCH(int, reason);
+    EcuMsg msg;
+    msg.clear();
+    msg.setReplyCheck(EcuMsg::ReplyCheck(check));
+    const QByteArray sent = QByteArray::fromHex(request);
+    msg.setTelegram(sent);
+    QCOMPARE(msg.expectedCheckByte(), -1);
+    // Byte by byte, as a slow line brings it: the reply is whole only at
+    // its announced end.
+    const QByteArray all = sent + QByteArray::fromHex(received);
+    for (int i = 0; i < all.size(); ++i) {
+        msg.addData(all.mid(i, 1));
+        if (msg.status() != EcuMsg::Incomplete)
+            break;
+    }
+    QCOMPARE(msg.status(), status);
+    QCOMPARE(msg.message().toHex().toUpper(), message);
+    QCOMPARE(msg.dataBegin(), dataBegin);
+    QCOMPARE(msg.dataEnd(), dataEnd);
+    QCOMPARE(msg.expectedCheckByte(), expectedCheck);
+    QCOMPARE(msg.receivedCheckByte(), receivedCheck);
+    QCOMPARE(msg.isRefusal(), service != -2);
+    QCOMPARE(msg.refusedService(), service == -2 ? -1 : service);
+    QCOMPARE(msg.refusalCode(), reason == -2 ? -1 : reason);
 }
 
 void TstEcuMsg::clearKeepsMessage()
