@@ -19,24 +19,19 @@
 #include "demosession.h"
 #include "exactnumber.h"
 #include "extloggersetupwindow.h"
-#include "fourteenpoint7controller.h"
 #include "gaugecontainer.h"
 #include "gaugewidget.h"
 #include "innovatetestfiles.h"
 #include "loggingwindow.h"
 #include "mainwindow.h"
 #include "mdiarea.h"
-#include "mtschain.h"
 #include "playbacktester.h"
 #include "plotwidget.h"
 #include "plotwidgetcontainer.h"
 #include "plotwindow.h"
-#include "plxstream.h"
-#include "ptydevice.h"
-#include "ptyresponder.h"
 #include "resulttablemodel.h"
 #include "resulttableview.h"
-#include "slcanadapter.h"
+#include "streamingdevice.h"
 #include "workdir.h"
 
 #include <QAction>
@@ -87,100 +82,9 @@ Kind kindOf(const QString &device)
     return Kind();
 }
 
-// The LM-2 of the Innovate chains: one lambda record, 14.7 AFR.
-QByteArray lambdaPacket()
-{
-    return MtsChain::dataPacket(MtsChain::lambda(0, 147, 500));
-}
-
-// The stand-in's script: an LM-2 on USB and an MTS port, both at 14.7.
-QByteArray innovateScript()
-{
-    const QList<MtsChain::Device> lm2{{"LM-2", "LM-2"}};
-    return "{\"lm2\": {\"ce\": \"" + MtsChain::namesReply(lm2).toHex() + "\", \"f3\": \""
-           + MtsChain::typesReply(lm2).toHex() + "\", \"intervalMs\": 40, \"data\": [\"" + lambdaPacket().toHex()
-           + "\"]},"
-             " \"mts\": {\"ports\": [\"MTS-1\"], \"connect\": {\"result\": 0}, \"intervalMs\": 50, \"inputs\": ["
-             "{\"InputName\": \"LM-2 AFR\", \"InputUnit\": \"AFR\", \"InputDeviceName\": \"LM-2\", "
-             "\"InputType\": 1, \"InputFunction\": 0, \"InputDeviceType\": 1, \"InputDeviceChannel\": 0, "
-             "\"InputAFRMultiplier\": 14.7, \"InputMinValue\": 7.35, \"InputMaxValue\": 22.39, "
-             "\"InputMinVolt\": 0, \"InputMaxVolt\": 5, \"samples\": [500]}]}}";
-}
-
-// The CAN frames of an engine at 16 RPM, time-stamped 20 ms apart.
-QList<QByteArray> canFrames()
-{
-    QList<QByteArray> lines;
-    for (int i = 0; i < 100; ++i)
-        lines << SlcanAdapter::frameLine(0x0AA, QByteArray::fromHex("000000644000"), i * 20);
-    return lines;
-}
-
-// One device streaming its steady reading, on a pseudo-terminal of its own.
-class Device
-{
-public:
-    // aemLine: what an AEM gauge sends in place of its steady line.
-    Device(const QString &device, const WorkDir &wd, const QByteArray &aemLine = QByteArray())
-        : name(device)
-    {
-        if (device.startsWith("AEM")) {
-            QByteArray line = device.endsWith("Boost") ? QByteArray("15.3\r\n") : QByteArray("14.7\t1\r\n");
-            if (!aemLine.isEmpty())
-                line = aemLine;
-            player = std::make_unique<PtyResponder>(dev);
-            player->play(line, 64, 40);
-        } else if (device.startsWith("PLX")) {
-            player = std::make_unique<PtyResponder>(dev);
-            player->play(PlxStream::frame({{6, 0, 96}}), 7, 40);
-        } else if (device.startsWith("14point7")) {
-            slc = std::make_unique<FourteenPoint7Controller>(dev);
-            slc->setReading(0.0f, 51);
-            slc->start();
-        } else if (device == "Innovate Serial") {
-            chain = std::make_unique<MtsChain>(dev);
-            chain->setDevices({{"LM-2", "LM-2"}});
-            chain->setData({lambdaPacket()});
-            chain->setIntervalMs(40);
-            chain->start();
-        } else if (device.startsWith("USBTin")) {
-            can = std::make_unique<SlcanAdapter>(dev);
-            can->stream(canFrames(), 20, true);
-            can->start();
-        } else if (device == "Innovate USB" || device == "Innovate MTS") {
-            wd.write("innovate/innovate.json", innovateScript());
-        }
-        if (player)
-            player->start();
-    }
-
-    QString port() const
-    {
-        if (name == "Innovate USB")
-            return QString();
-        return name == "Innovate MTS" ? QStringLiteral("MTS-1") : dev.slavePath();
-    }
-
-    QString baud() const
-    {
-        if (name.startsWith("14point7"))
-            return QStringLiteral("14400");
-        return name.startsWith("Innovate") || name.startsWith("TechEdge") ? QStringLiteral("19200")
-                                                                         : QStringLiteral("9600");
-    }
-
-private:
-    QString name;
-    PtyDevice dev;
-    std::unique_ptr<PtyResponder> player;
-    std::unique_ptr<FourteenPoint7Controller> slc;
-    std::unique_ptr<MtsChain> chain;
-    std::unique_ptr<SlcanAdapter> can;
-};
-
 // External source, the device, its port and baud rate, Connect: the plot
 // window it opened.
-PlotWindow *connectDevice(MainWindow &w, const QString &device, const Device &rig)
+PlotWindow *connectDevice(MainWindow &w, const QString &device, const StreamingDevice &rig)
 {
     const int before = w.plotWindows().size();
     w.findChild<QAction *>("actionExternal_source")->trigger();
@@ -378,7 +282,7 @@ void TestDeviceLogging::aloneInItsOwnColumns()
     DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
     QVERIFY(demo.isReady());
     MainWindow &w = demo.window();
-    Device rig(device, demo.workDir());
+    StreamingDevice rig(device, demo.workDir());
     PlotWindow *plot = connectDevice(w, device, rig);
     QVERIFY(plot);
     // The window's job is the one its readings carry.
@@ -434,13 +338,13 @@ void TestDeviceLogging::everySourceBesideAnEcuJob()
     QVERIFY(demo.chooseJob("MSV70", "Measurement values"));
     QTRY_VERIFY(!w.plotWindows().isEmpty());
     QVERIFY(markAll(w.plotWindows().first(), "Engine speed"));
-    std::vector<std::unique_ptr<Device>> rigs;
+    std::vector<std::unique_ptr<StreamingDevice>> rigs;
     for (const Kind &k : kinds()) {
-        rigs.push_back(std::make_unique<Device>(k.device, demo.workDir()));
+        rigs.push_back(std::make_unique<StreamingDevice>(k.device, demo.workDir()));
         QVERIFY2(connectDevice(w, k.device, *rigs.back()), qPrintable(k.device));
     }
     // A TechEdge controller: its frames are not decoded, it adds no column.
-    rigs.push_back(std::make_unique<Device>("TechEdge WBO2", demo.workDir()));
+    rigs.push_back(std::make_unique<StreamingDevice>("TechEdge WBO2", demo.workDir()));
     QVERIFY(connectDevice(w, "TechEdge WBO2", *rigs.back()));
     for (const Kind &k : kinds())
         QVERIFY2(markAll(plotOf(w, k.job), k.column), qPrintable(k.device));
@@ -549,7 +453,7 @@ void TestDeviceLogging::aemReadingKeepsItsDigits()
     DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
     QVERIFY(demo.isReady());
     MainWindow &w = demo.window();
-    Device rig("AEM Air/Fuel Ratio", demo.workDir(), line);
+    StreamingDevice rig("AEM Air/Fuel Ratio", demo.workDir(), line);
     PlotWindow *plot = connectDevice(w, "AEM Air/Fuel Ratio", rig);
     QVERIFY(plot);
     QVERIFY(markAll(plot, "Air/fuel ratio"));
