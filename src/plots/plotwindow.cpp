@@ -237,6 +237,12 @@ void PlotWindow::onJobFinished(CJob job, int result)
     // port still shows.
     if (m_paused && result == 0 && !runsInQueue())
         return;
+    // A good run that brings no result at all (an Innovate chain started
+    // again in its window, before it has named its devices) has nothing to
+    // show: the table, the ticks, the curves and the Data Logger's entry
+    // stay as they are.
+    if (result == 0 && job.getResultCount() == 0 && ui->tableView->rowCount() > 0)
+        return;
     // The entry is made with the first run and brought up to date when the
     // registry is listed (the Data Logger's table reads its values there) or
     // a good run brings another number of results, which its listers hear.

@@ -249,6 +249,17 @@ void TestPlotWindow::rowsFollowResultCount()
              QString("  Error: IFH-0009: NO RESPONSE FROM CONTROLUNIT"));
     QCOMPARE(model(*w)->rowCount(), 4);
     QCOMPARE(w->plotWidgets().size(), 1);
+
+    // A good run without any result (a source that has not named its
+    // values yet) has nothing to show: rows, ticks and plots stay.
+    const quint64 seen = w->messageCount();
+    PlotWindowFeed::send(PlotWindowFeed::makeJob(Ecu, JobName, {}));
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, four));
+    QCOMPARE(w->messageCount(), seen + 1);
+    QCOMPARE(model(*w)->rowCount(), 4);
+    QCOMPARE(model(*w)->data(model(*w)->index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(w->plotWidgets().size(), 1);
+    QCOMPARE(label(*w, "errorStatus")->text(), QString("Status: OK"));
 }
 
 void TestPlotWindow::intakeTakesOnlyOwnJob_data()
@@ -283,11 +294,12 @@ void TestPlotWindow::intakeTakesOnlyOwnJob()
     PlotWindowFeed::send(job);
     // A marker job that the window always takes ends the wait.
     // Jobs arrive in order: once the marker is counted, the job before it was seen.
-    PlotWindowFeed::send(PlotWindowFeed::makeJob(qPrintable(windowEcu), qPrintable(windowJob), {}));
+    PlotWindowFeed::send(
+        PlotWindowFeed::makeJob(qPrintable(windowEcu), qPrintable(windowJob), {{"MARKER", 8, 1.0}}));
     QTRY_COMPARE_WITH_TIMEOUT(w->messageCount(), quint64(taken ? 2 : 1), 5000);
     QTest::qWait(20);
     QCOMPARE(w->messageCount(), quint64(taken ? 2 : 1));
-    QCOMPARE(model(*w)->rowCount(), 0); // the marker emptied the table again
+    QCOMPARE(model(*w)->rowCount(), 1); // the marker's own row
     const bool registered = [&] {
         for (const CJob &j : GlobalJobReceiver::instance()->jobs())
             if (j.getDisplayName() == windowJob)
