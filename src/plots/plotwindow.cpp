@@ -263,6 +263,7 @@ void PlotWindow::onJobFinished(CJob job, int result)
         // rate is 0 now, not an average that fades.
         m_started = false;
         m_sourceOpen = false;
+        m_sourceClosed = false;
         m_arrivals.clear();
         ui->lblThroughPut->setText(QString::asprintf("%8.1f msg / sec", 0.0));
         if (!job.errorText.empty())
@@ -273,16 +274,20 @@ void PlotWindow::onJobFinished(CJob job, int result)
         return;
     }
     m_hasGoodJob = true;
-    if (!m_started) {
-        m_rateClock.start();
-        m_rateStartWall = QDateTime::currentMSecsSinceEpoch();
-        m_started = true;
+    // Readings that were on their way when the user disconnected the source
+    // still show; its port is closed all the same, and its rate is 0.
+    if (!m_sourceClosed) {
+        if (!m_started) {
+            m_rateClock.start();
+            m_rateStartWall = QDateTime::currentMSecsSinceEpoch();
+            m_started = true;
+        }
+        const qint64 arrived = m_rateClock.elapsed();
+        while (!m_arrivals.empty() && m_arrivals.front() < arrived - RateSpanMs)
+            m_arrivals.pop_front();
+        m_arrivals.push_back(arrived);
+        setStatusOk();
     }
-    const qint64 arrived = m_rateClock.elapsed();
-    while (!m_arrivals.empty() && m_arrivals.front() < arrived - RateSpanMs)
-        m_arrivals.pop_front();
-    m_arrivals.push_back(arrived);
-    setStatusOk();
     const int count = job.getResultCount();
     if (ui->tableView->rowCount() != count) {
         createTableItems(count, job);
@@ -313,6 +318,12 @@ void PlotWindow::setStatusOk()
         return;
     if (m_exportErrorClock.isValid() && m_exportErrorClock.elapsed() < ExportErrorHoldMs)
         return;
+    if (m_sourceClosed) {
+        ui->errorStatus->setText(m_sourcePort.isEmpty()
+                                     ? QStringLiteral("Status: disconnected")
+                                     : QStringLiteral("Status: disconnected from ") + m_sourcePort);
+        return;
+    }
     if (!m_sourceNotice.isEmpty()) {
         ui->errorStatus->setText("  Error: " + m_sourceNotice);
         return;
@@ -340,8 +351,24 @@ void PlotWindow::setSourceOpen(const QString &port)
 {
     LOG4CPLUS_INFO_FMT(logger, "%s: port %s open", KELVO_QS(titleText()), KELVO_QS(port));
     m_sourceOpen = true;
+    m_sourceClosed = false;
     m_sourcePort = port;
     setStatusOk();
+}
+
+void PlotWindow::setSourceClosed(const QString &port)
+{
+    if (!port.isEmpty())
+        m_sourcePort = port;
+    LOG4CPLUS_INFO_FMT(logger, "%s: disconnected from %s", KELVO_QS(titleText()), KELVO_QS(m_sourcePort));
+    m_sourceClosed = true;
+    m_sourceOpen = false;
+    m_started = false;
+    m_arrivals.clear();
+    ui->lblThroughPut->setText(QString::asprintf("%8.1f msg / sec", 0.0));
+    setStatusOk();
+    // The last reading reaches the cells, as when a port is lost.
+    askForWaitingValues();
 }
 
 void PlotWindow::timerTimeout()
@@ -799,6 +826,9 @@ void PlotWindow::setPaused(bool paused)
         plot->replot();
     }
     m_pausedPens.clear();
+    // No job comes to replace "Paused" once the source is disconnected.
+    if (m_sourceClosed)
+        setStatusOk();
     if (!runsInQueue())
         return;
     CJob queued = m_job;

@@ -6,7 +6,8 @@
 // device's readings in its columns. Beside MSV70's "Measurement values",
 // every other source and a TechEdge controller (whose frames are not
 // decoded), each reading fills its own column in the lines of its own job,
-// and PlayBack replays the log with its readings as they were written.
+// and PlayBack replays the log with its readings as they were written; a
+// device disconnected while it is logged leaves the log going on.
 // Logs written while the plot windows of AEM, PLX and 14Point7 named an
 // ECU ("AEM", "PLX", "14P7" in the side file) still replay. An AEM line
 // "14.7" stays 14.7 in the plot table, the export, the log and PlayBack.
@@ -82,11 +83,9 @@ Kind kindOf(const QString &device)
     return Kind();
 }
 
-// External source, the device, its port and baud rate, Connect: the plot
-// window it opened.
-PlotWindow *connectDevice(MainWindow &w, const QString &device, const StreamingDevice &rig)
+// External source with the device, its port and baud rate chosen.
+ExtLoggerSetupWindow *openSetup(MainWindow &w, const QString &device, const StreamingDevice &rig)
 {
-    const int before = w.plotWindows().size();
     w.findChild<QAction *>("actionExternal_source")->trigger();
     ExtLoggerSetupWindow *setup = lastSubWindowOf<ExtLoggerSetupWindow>(w);
     if (!setup)
@@ -96,8 +95,19 @@ PlotWindow *connectDevice(MainWindow &w, const QString &device, const StreamingD
     setup->findChild<QComboBox *>("cmbComPort")->setEditText(rig.port());
     auto *baud = setup->findChild<QComboBox *>("cmbBaudRate");
     baud->setCurrentIndex(baud->findText(rig.baud()));
+    return setup;
+}
+
+// External source, the device, its port and baud rate, Connect, Close: the
+// plot window it opened.
+PlotWindow *connectDevice(MainWindow &w, const QString &device, const StreamingDevice &rig)
+{
+    const int before = w.plotWindows().size();
+    ExtLoggerSetupWindow *setup = openSetup(w, device, rig);
+    if (!setup)
+        return nullptr;
     QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
-    setup->parentWidget()->close();
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton_3"), Qt::LeftButton);
     const QList<PlotWindow *> windows = w.plotWindows();
     return windows.size() > before ? windows.last() : nullptr;
 }
@@ -266,6 +276,8 @@ private slots:
     void logsNamingTheDevicesAsEcusReplay();
     void aemReadingKeepsItsDigits_data();
     void aemReadingKeepsItsDigits();
+    void disconnectedDeviceLeavesTheLogGoingOn_data();
+    void disconnectedDeviceLeavesTheLogGoingOn();
 };
 
 void TestDeviceLogging::aloneInItsOwnColumns_data()
@@ -496,6 +508,94 @@ void TestDeviceLogging::aemReadingKeepsItsDigits()
     PlayBackTester *tester = openInPlayBack(w, log.file);
     QVERIFY(tester);
     QVERIFY(playBackShows(tester, 0, "AEM_AFRAir/fuel ratio", value));
+}
+
+void TestDeviceLogging::disconnectedDeviceLeavesTheLogGoingOn_data()
+{
+    QTest::addColumn<QString>("device");
+    for (const Kind &k : kinds())
+        QTest::newRow(qPrintable(k.device)) << k.device;
+}
+
+// A device is logged beside MSV70's "Measurement values" and disconnected
+// in External source while the Data Logger runs: the log goes on in the
+// same file with the ECU's lines, the device's column stays, with no cell
+// filled until Connect starts the device again, whose readings then come
+// back into it.
+void TestDeviceLogging::disconnectedDeviceLeavesTheLogGoingOn()
+{
+    QFETCH(QString, device);
+    const Kind kind = kindOf(device);
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    QVERIFY(demo.chooseJob("MSV70", "Measurement values"));
+    QTRY_VERIFY(!w.plotWindows().isEmpty());
+    PlotWindow *ecu = w.plotWindows().first();
+    QVERIFY(markAll(ecu, "Engine speed"));
+    StreamingDevice rig(device, demo.workDir());
+    PlotWindow *plot = connectDevice(w, device, rig);
+    QVERIFY(markAll(plot, kind.column));
+
+    QTest::mouseClick(ecu->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    QSignalSpy files(lw->dataLogger(), &DataLogger::logFileStarted);
+    auto *logButton = lw->findChild<QPushButton *>("btnExec");
+    QTest::mouseClick(logButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(lw->isLogging(), 10000);
+    Log log;
+    // The filled cells of a column in the file as it is written now.
+    const auto cells = [&](const QString &job, const QString &title) {
+        return log.read(lw->dataLogger()->fileName()) ? log.filled(log.column(job, title)).size() : -1;
+    };
+    const QString ecuJob("MW_SELECT_LESEN_NORM");
+    QTRY_VERIFY_WITH_TIMEOUT(cells(ecuJob, "Engine speed") >= 2 && cells(kind.job, kind.column) >= 2, 30000);
+
+    ExtLoggerSetupWindow *setup = openSetup(w, device, rig);
+    QVERIFY(setup);
+    QLabel *said = setup->findChild<QLabel *>("lblStatus");
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton_2"), Qt::LeftButton);
+    QVERIFY2(said->text().startsWith(device + " disconnected"), qPrintable(said->text()));
+    QTRY_VERIFY(plot->findChild<QLabel *>("errorStatus")->text().startsWith("Status: disconnected"));
+    // Once what was on its way is written, only the ECU's lines come.
+    const int ecuAt = cells(ecuJob, "Engine speed");
+    QTRY_VERIFY_WITH_TIMEOUT(cells(ecuJob, "Engine speed") >= ecuAt + 2, 20000);
+    const int deviceCells = cells(kind.job, kind.column);
+    const int ecuThen = cells(ecuJob, "Engine speed");
+    QTRY_VERIFY_WITH_TIMEOUT(cells(ecuJob, "Engine speed") >= ecuThen + 5, 20000);
+    QCOMPARE(cells(kind.job, kind.column), deviceCells);
+    QVERIFY(lw->isLogging());
+
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(), device + " started again in its plot window.", 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cells(kind.job, kind.column) >= deviceCells + 3, 30000);
+    QTest::mouseClick(logButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!lw->isLogging(), 10000);
+    QCOMPARE(files.count(), 1);
+    QVERIFY(log.read(lw->dataLogger()->fileName()));
+    QTRY_COMPARE(lw->findChild<QLabel *>("labelLinesCount")->text().toInt(), log.rows.size());
+
+    // The device's lines and the ECU's, never one line for both; the
+    // longest stretch without the device holds the ECU's lines of the
+    // time it was disconnected.
+    const int ecuColumn = log.column(ecuJob, "Engine speed");
+    const int deviceColumn = log.column(kind.job, kind.column);
+    QVERIFY(deviceColumn >= 0);
+    const QList<int> deviceLines = log.filled(deviceColumn);
+    const QList<int> ecuLines = log.filled(ecuColumn);
+    for (int r : deviceLines) {
+        QVERIFY2(!ecuLines.contains(r), qPrintable(QString("line %1").arg(r + 1)));
+        QCOMPARE(log.rows.at(r).at(deviceColumn), kind.cell);
+    }
+    int widest = 0;
+    for (int i = 1; i < deviceLines.size(); ++i) {
+        int between = 0;
+        for (int r : ecuLines)
+            between += r > deviceLines.at(i - 1) && r < deviceLines.at(i) ? 1 : 0;
+        widest = qMax(widest, between);
+    }
+    QVERIFY2(widest >= 5, qPrintable(QString::number(widest)));
 }
 
 QTEST_MAIN(TestDeviceLogging)
