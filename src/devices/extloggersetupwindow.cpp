@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QMdiSubWindow>
 #include <QSerialPortInfo>
 
 namespace {
@@ -154,16 +155,21 @@ void ExtLoggerSetupWindow::saveSettings()
     settings->setValue(QString::fromLatin1(PortKey), ui->cmbComPort->currentText());
 }
 
+const ExtLoggerSetupWindow::Device *ExtLoggerSetupWindow::chosenDevice() const
+{
+    const int id = ui->comboBox->currentIndex() < 0 ? int(NoDevice) : ui->comboBox->currentData().toInt();
+    for (const Device &d : devices()) {
+        if (d.id == id)
+            return &d;
+    }
+    return nullptr;
+}
+
 void ExtLoggerSetupWindow::on_pushButton_clicked()
 {
     // The answer below the choices is this Connect's from here on.
     stopWatching();
-    const int id = ui->comboBox->currentIndex() < 0 ? int(NoDevice) : ui->comboBox->currentData().toInt();
-    const Device *device = nullptr;
-    for (const Device &d : devices()) {
-        if (d.id == id)
-            device = &d;
-    }
+    const Device *device = chosenDevice();
     if (!device) {
         LOG4CPLUS_INFO(logger, "Connect without a device: nothing to do");
         say(tr("Choose a device first."));
@@ -177,8 +183,10 @@ void ExtLoggerSetupWindow::on_pushButton_clicked()
     if (own && manager->isSourceRunning(name)) {
         const QString port = manager->sourcePort(name);
         const QString text = port.isEmpty()
-            ? tr("%1 is connected already; close its plot window to connect it anew.").arg(deviceText)
-            : tr("%1 is connected already on %2; close its plot window to connect it anew.").arg(deviceText, port);
+            ? tr("%1 is connected already; press Disconnect (or close its plot window) to connect it anew.")
+                  .arg(deviceText)
+            : tr("%1 is connected already on %2; press Disconnect (or close its plot window) to connect it anew.")
+                  .arg(deviceText, port);
         LOG4CPLUS_INFO_FMT(logger, "%s", KELVO_QS(text));
         say(text);
         return;
@@ -186,7 +194,7 @@ void ExtLoggerSetupWindow::on_pushButton_clicked()
     if (own)
         manager->retireSource(name);
     say(QString());
-    switch (id) {
+    switch (device->id) {
     case AemAirFuelRatio:
     case AemBoost:
         connectAem(*device, own);
@@ -355,10 +363,34 @@ void ExtLoggerSetupWindow::connectCommon(const Device &device, PlotWindow *own)
 
 void ExtLoggerSetupWindow::on_pushButton_2_clicked()
 {
+    // What a Connect started is no longer waited for: this is the answer.
+    stopWatching();
+    const Device *device = chosenDevice();
+    if (!device) {
+        say(tr("Choose a device first."));
+        return;
+    }
+    const QString name = QString::fromLatin1(device->jobName);
+    const QString deviceText = tr(device->text);
+    ExtSourceManager *manager = ExtSourceManager::instance();
+    const QString port = manager->sourcePort(name);
+    if (!manager->disconnectSource(name)) {
+        LOG4CPLUS_INFO_FMT(logger, "Disconnect: %s is not connected", KELVO_QS(deviceText));
+        say(tr("%1 is not connected.").arg(deviceText));
+        return;
+    }
+    say(port.isEmpty() ? tr("%1 disconnected.").arg(deviceText)
+                       : tr("%1 disconnected from %2.").arg(deviceText, port));
 }
 
 void ExtLoggerSetupWindow::on_pushButton_3_clicked()
 {
+    // This window only, with its frame in the main window's area; the
+    // sources it started run on in their plot windows.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void ExtLoggerSetupWindow::closeEvent(QCloseEvent *e)

@@ -3,15 +3,17 @@
 // a baud rate, then Connect. Connect builds the device's pseudo job, has
 // the host open a plot window for it and starts the device's source
 // through ExtSourceManager; from then on its readings reach every job
-// listener. Disconnect and Close do nothing (a source ends when its plot
-// window closes).
+// listener. A source ends when its plot window closes, or at Disconnect,
+// which stops the chosen device's source and keeps its plot window. Close
+// closes this window only: the sources it started run on.
 //
 // One source per device: while a device's source runs, Connect starts no
 // second one and says so below the choices. Once it no longer runs (its
-// port did not open, or was lost), Connect starts it again, with the
-// choices made now, in its own plot window, and says below the choices
-// what became of that once the source tells: started again (its port
-// opened) or why not; once that window is closed, Connect opens a new one.
+// port did not open, was lost, or the user disconnected it), Connect starts
+// it again, with the choices made now, in its own plot window, and says
+// below the choices what became of that once the source tells: started
+// again (its port opened) or why not; once that window is closed, Connect
+// opens a new one.
 //
 // The device ids are the item data of the device combo. AEM and PLX have
 // set-ups of their own, every other device's source comes in through
@@ -100,6 +102,8 @@ private:
     // built ("not available").
     static SourceFactory commonSource(int id);
 
+    // The device chosen in the combo, or null.
+    const Device *chosenDevice() const;
     void saveSettings();
     void restoreSettings();
     // Each starts the device's source; into window when given (a source

@@ -11,6 +11,7 @@
 #include "techedgewbo2datahandler.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -169,6 +170,9 @@ void ExtSourceManager::onCloseEvent(QCloseEvent *)
         runner->stop();
         delete runner;
         LOG4CPLUS_DEBUG(logger, "<stop and delete thread");
+    } else if (sourceWindow(name) == window) {
+        // Its reader was stopped before (Disconnect): nothing is left to stop.
+        LOG4CPLUS_DEBUG_FMT(logger, "no reader runs for window:%s", KELVO_QS(name));
     } else {
         LOG4CPLUS_ERROR_FMT(logger, "Can not find window:%s", KELVO_QS(name));
     }
@@ -227,6 +231,22 @@ void ExtSourceManager::retireSource(const QString &jobName)
     }
     QMetaObject::invokeMethod(source, "stop", Qt::DirectConnection);
     source->deleteLater();
+}
+
+bool ExtSourceManager::disconnectSource(const QString &jobName)
+{
+    if (!isSourceRunning(jobName))
+        return false;
+    const FiledSource entry = filed.value(jobName);
+    LOG4CPLUS_INFO_FMT(logger, "disconnecting %s from %s", KELVO_QS(jobName), KELVO_QS(entry.port));
+    retireSource(jobName);
+    if (PlotWindow *window = entry.window.data()) {
+        // The source has stopped; what it told the window before (that its
+        // port opened, from its own thread) is taken first, not after.
+        QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+        window->setSourceClosed(entry.port);
+    }
+    return true;
 }
 
 void ExtSourceManager::onSourceWindowClosed()

@@ -23,7 +23,8 @@
 // closes. Every source answers isRunning() (Q_INVOKABLE): true while its
 // port is open or being opened, false once it did not open, was lost or
 // stopped. A filed source that runs is not started twice; one that no
-// longer runs is retired and a new one takes its place in the same window.
+// longer runs is retired and a new one takes its place in the same window;
+// so does one the user disconnected.
 #include "cjob.h"
 #include "kelvolog.h"
 
@@ -89,6 +90,12 @@ public:
     // data handler of a reader; its window stays filed for the source that
     // takes its place.
     void retireSource(const QString &jobName);
+    // Stops the running source filed under the job name as closing its
+    // window would (its port closed, nothing polls the device), but keeps
+    // the window filed with its curves; the window says it is disconnected,
+    // and Connect starts the device again there. False (and nothing done)
+    // when no source of that name runs.
+    bool disconnectSource(const QString &jobName);
 
 public slots:
     // A plot window of a filed reader closes: the reader stops and goes.

@@ -65,6 +65,8 @@ bool InnovateDataHandler::isRunning() const
 
 void InnovateDataHandler::stop()
 {
+    // Nothing is asked of a chain that is no longer read.
+    queries.stop();
     stream.stop();
 }
 

@@ -245,6 +245,12 @@ void PlotWindow::onJobFinished(CJob job, int result)
     // port still shows.
     if (m_paused && result == 0 && !runsInQueue())
         return;
+    // A good run that brings no result at all (an Innovate chain started
+    // again in its window, before it has named its devices) has nothing to
+    // show: the table, the ticks, the curves and the Data Logger's entry
+    // stay as they are.
+    if (result == 0 && job.getResultCount() == 0 && ui->tableView->rowCount() > 0)
+        return;
     // The entry is made with the first run and brought up to date when the
     // registry is listed (the Data Logger's table reads its values there) or
     // the rows change, which its listers hear.
@@ -264,6 +270,7 @@ void PlotWindow::onJobFinished(CJob job, int result)
         // rate is 0 now, not an average that fades.
         m_started = false;
         m_sourceOpen = false;
+        m_sourceClosed = false;
         m_arrivals.clear();
         ui->lblThroughPut->setText(QString::asprintf("%8.1f msg / sec", 0.0));
         if (!job.errorText.empty())
@@ -274,16 +281,20 @@ void PlotWindow::onJobFinished(CJob job, int result)
         return;
     }
     m_hasGoodJob = true;
-    if (!m_started) {
-        m_rateClock.start();
-        m_rateStartWall = QDateTime::currentMSecsSinceEpoch();
-        m_started = true;
+    // Readings that were on their way when the user disconnected the source
+    // still show; its port is closed all the same, and its rate is 0.
+    if (!m_sourceClosed) {
+        if (!m_started) {
+            m_rateClock.start();
+            m_rateStartWall = QDateTime::currentMSecsSinceEpoch();
+            m_started = true;
+        }
+        const qint64 arrived = m_rateClock.elapsed();
+        while (!m_arrivals.empty() && m_arrivals.front() < arrived - RateSpanMs)
+            m_arrivals.pop_front();
+        m_arrivals.push_back(arrived);
+        setStatusOk();
     }
-    const qint64 arrived = m_rateClock.elapsed();
-    while (!m_arrivals.empty() && m_arrivals.front() < arrived - RateSpanMs)
-        m_arrivals.pop_front();
-    m_arrivals.push_back(arrived);
-    setStatusOk();
     const int count = job.getResultCount();
     // A run that brings fewer results (a reply that ended early) keeps every
     // row: its results show no value for it. Only results the rows lack
@@ -318,6 +329,12 @@ void PlotWindow::setStatusOk()
         return;
     if (m_exportErrorClock.isValid() && m_exportErrorClock.elapsed() < ExportErrorHoldMs)
         return;
+    if (m_sourceClosed) {
+        ui->errorStatus->setText(m_sourcePort.isEmpty()
+                                     ? QStringLiteral("Status: disconnected")
+                                     : QStringLiteral("Status: disconnected from ") + m_sourcePort);
+        return;
+    }
     if (!m_sourceNotice.isEmpty()) {
         ui->errorStatus->setText("  Error: " + m_sourceNotice);
         return;
@@ -345,8 +362,24 @@ void PlotWindow::setSourceOpen(const QString &port)
 {
     LOG4CPLUS_INFO_FMT(logger, "%s: port %s open", KELVO_QS(titleText()), KELVO_QS(port));
     m_sourceOpen = true;
+    m_sourceClosed = false;
     m_sourcePort = port;
     setStatusOk();
+}
+
+void PlotWindow::setSourceClosed(const QString &port)
+{
+    if (!port.isEmpty())
+        m_sourcePort = port;
+    LOG4CPLUS_INFO_FMT(logger, "%s: disconnected from %s", KELVO_QS(titleText()), KELVO_QS(m_sourcePort));
+    m_sourceClosed = true;
+    m_sourceOpen = false;
+    m_started = false;
+    m_arrivals.clear();
+    ui->lblThroughPut->setText(QString::asprintf("%8.1f msg / sec", 0.0));
+    setStatusOk();
+    // The last reading reaches the cells, as when a port is lost.
+    askForWaitingValues();
 }
 
 void PlotWindow::timerTimeout()
@@ -891,6 +924,9 @@ void PlotWindow::setPaused(bool paused)
         plot->replot();
     }
     m_pausedPens.clear();
+    // No job comes to replace "Paused" once the source is disconnected.
+    if (m_sourceClosed)
+        setStatusOk();
     if (!runsInQueue())
         return;
     CJob queued = m_job;

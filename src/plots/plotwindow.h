@@ -135,6 +135,12 @@ public slots:
     // until its first reading makes it "Status: OK". A source that sends no
     // reading keeps saying so until it fails.
     void setSourceOpen(const QString &port);
+    // The user disconnected the window's source (its port closed, the
+    // window kept): the status says so, "Status: disconnected from <port>"
+    // (the port it was told opened when port is empty), with a rate of 0,
+    // until the source opens its port again or fails. Readings that were
+    // under way still show.
+    void setSourceClosed(const QString &port);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -210,6 +216,8 @@ private:
     // The source's port opened after its last failure, and its name.
     bool m_sourceOpen = false;
     QString m_sourcePort;
+    // Disconnected by the user, until the port opens again or a failure.
+    bool m_sourceClosed = false;
     QString m_styleSheet;
     MdiHost *m_mainWindow = nullptr;
     QTimer m_resizeTimer;

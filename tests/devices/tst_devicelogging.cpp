@@ -6,7 +6,8 @@
 // device's readings in its columns. Beside MSV70's "Measurement values",
 // every other source and a TechEdge controller (whose frames are not
 // decoded), each reading fills its own column in the lines of its own job,
-// and PlayBack replays the log with its readings as they were written.
+// and PlayBack replays the log with its readings as they were written; a
+// device disconnected while it is logged leaves the log going on.
 // Logs written while the plot windows of AEM, PLX and 14Point7 named an
 // ECU ("AEM", "PLX", "14P7" in the side file) still replay. An AEM line
 // "14.7" stays 14.7 in the plot table, the export, the log and PlayBack.
@@ -19,24 +20,19 @@
 #include "demosession.h"
 #include "exactnumber.h"
 #include "extloggersetupwindow.h"
-#include "fourteenpoint7controller.h"
 #include "gaugecontainer.h"
 #include "gaugewidget.h"
 #include "innovatetestfiles.h"
 #include "loggingwindow.h"
 #include "mainwindow.h"
 #include "mdiarea.h"
-#include "mtschain.h"
 #include "playbacktester.h"
 #include "plotwidget.h"
 #include "plotwidgetcontainer.h"
 #include "plotwindow.h"
-#include "plxstream.h"
-#include "ptydevice.h"
-#include "ptyresponder.h"
 #include "resulttablemodel.h"
 #include "resulttableview.h"
-#include "slcanadapter.h"
+#include "streamingdevice.h"
 #include "workdir.h"
 
 #include <QAction>
@@ -87,102 +83,9 @@ Kind kindOf(const QString &device)
     return Kind();
 }
 
-// The LM-2 of the Innovate chains: one lambda record, 14.7 AFR.
-QByteArray lambdaPacket()
+// External source with the device, its port and baud rate chosen.
+ExtLoggerSetupWindow *openSetup(MainWindow &w, const QString &device, const StreamingDevice &rig)
 {
-    return MtsChain::dataPacket(MtsChain::lambda(0, 147, 500));
-}
-
-// The stand-in's script: an LM-2 on USB and an MTS port, both at 14.7.
-QByteArray innovateScript()
-{
-    const QList<MtsChain::Device> lm2{{"LM-2", "LM-2"}};
-    return "{\"lm2\": {\"ce\": \"" + MtsChain::namesReply(lm2).toHex() + "\", \"f3\": \""
-           + MtsChain::typesReply(lm2).toHex() + "\", \"intervalMs\": 40, \"data\": [\"" + lambdaPacket().toHex()
-           + "\"]},"
-             " \"mts\": {\"ports\": [\"MTS-1\"], \"connect\": {\"result\": 0}, \"intervalMs\": 50, \"inputs\": ["
-             "{\"InputName\": \"LM-2 AFR\", \"InputUnit\": \"AFR\", \"InputDeviceName\": \"LM-2\", "
-             "\"InputType\": 1, \"InputFunction\": 0, \"InputDeviceType\": 1, \"InputDeviceChannel\": 0, "
-             "\"InputAFRMultiplier\": 14.7, \"InputMinValue\": 7.35, \"InputMaxValue\": 22.39, "
-             "\"InputMinVolt\": 0, \"InputMaxVolt\": 5, \"samples\": [500]}]}}";
-}
-
-// The CAN frames of an engine at 16 RPM, time-stamped 20 ms apart.
-QList<QByteArray> canFrames()
-{
-    QList<QByteArray> lines;
-    for (int i = 0; i < 100; ++i)
-        lines << SlcanAdapter::frameLine(0x0AA, QByteArray::fromHex("000000644000"), i * 20);
-    return lines;
-}
-
-// One device streaming its steady reading, on a pseudo-terminal of its own.
-class Device
-{
-public:
-    // aemLine: what an AEM gauge sends in place of its steady line.
-    Device(const QString &device, const WorkDir &wd, const QByteArray &aemLine = QByteArray())
-        : name(device)
-    {
-        if (device.startsWith("AEM")) {
-            QByteArray line = device.endsWith("Boost") ? QByteArray("15.3\r\n") : QByteArray("14.7\t1\r\n");
-            if (!aemLine.isEmpty())
-                line = aemLine;
-            player = std::make_unique<PtyResponder>(dev);
-            player->play(line, 64, 40);
-        } else if (device.startsWith("PLX")) {
-            player = std::make_unique<PtyResponder>(dev);
-            player->play(PlxStream::frame({{6, 0, 96}}), 7, 40);
-        } else if (device.startsWith("14point7")) {
-            slc = std::make_unique<FourteenPoint7Controller>(dev);
-            slc->setReading(0.0f, 51);
-            slc->start();
-        } else if (device == "Innovate Serial") {
-            chain = std::make_unique<MtsChain>(dev);
-            chain->setDevices({{"LM-2", "LM-2"}});
-            chain->setData({lambdaPacket()});
-            chain->setIntervalMs(40);
-            chain->start();
-        } else if (device.startsWith("USBTin")) {
-            can = std::make_unique<SlcanAdapter>(dev);
-            can->stream(canFrames(), 20, true);
-            can->start();
-        } else if (device == "Innovate USB" || device == "Innovate MTS") {
-            wd.write("innovate/innovate.json", innovateScript());
-        }
-        if (player)
-            player->start();
-    }
-
-    QString port() const
-    {
-        if (name == "Innovate USB")
-            return QString();
-        return name == "Innovate MTS" ? QStringLiteral("MTS-1") : dev.slavePath();
-    }
-
-    QString baud() const
-    {
-        if (name.startsWith("14point7"))
-            return QStringLiteral("14400");
-        return name.startsWith("Innovate") || name.startsWith("TechEdge") ? QStringLiteral("19200")
-                                                                         : QStringLiteral("9600");
-    }
-
-private:
-    QString name;
-    PtyDevice dev;
-    std::unique_ptr<PtyResponder> player;
-    std::unique_ptr<FourteenPoint7Controller> slc;
-    std::unique_ptr<MtsChain> chain;
-    std::unique_ptr<SlcanAdapter> can;
-};
-
-// External source, the device, its port and baud rate, Connect: the plot
-// window it opened.
-PlotWindow *connectDevice(MainWindow &w, const QString &device, const Device &rig)
-{
-    const int before = w.plotWindows().size();
     w.findChild<QAction *>("actionExternal_source")->trigger();
     ExtLoggerSetupWindow *setup = lastSubWindowOf<ExtLoggerSetupWindow>(w);
     if (!setup)
@@ -192,8 +95,19 @@ PlotWindow *connectDevice(MainWindow &w, const QString &device, const Device &ri
     setup->findChild<QComboBox *>("cmbComPort")->setEditText(rig.port());
     auto *baud = setup->findChild<QComboBox *>("cmbBaudRate");
     baud->setCurrentIndex(baud->findText(rig.baud()));
+    return setup;
+}
+
+// External source, the device, its port and baud rate, Connect, Close: the
+// plot window it opened.
+PlotWindow *connectDevice(MainWindow &w, const QString &device, const StreamingDevice &rig)
+{
+    const int before = w.plotWindows().size();
+    ExtLoggerSetupWindow *setup = openSetup(w, device, rig);
+    if (!setup)
+        return nullptr;
     QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
-    setup->parentWidget()->close();
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton_3"), Qt::LeftButton);
     const QList<PlotWindow *> windows = w.plotWindows();
     return windows.size() > before ? windows.last() : nullptr;
 }
@@ -362,6 +276,8 @@ private slots:
     void logsNamingTheDevicesAsEcusReplay();
     void aemReadingKeepsItsDigits_data();
     void aemReadingKeepsItsDigits();
+    void disconnectedDeviceLeavesTheLogGoingOn_data();
+    void disconnectedDeviceLeavesTheLogGoingOn();
 };
 
 void TestDeviceLogging::aloneInItsOwnColumns_data()
@@ -378,7 +294,7 @@ void TestDeviceLogging::aloneInItsOwnColumns()
     DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
     QVERIFY(demo.isReady());
     MainWindow &w = demo.window();
-    Device rig(device, demo.workDir());
+    StreamingDevice rig(device, demo.workDir());
     PlotWindow *plot = connectDevice(w, device, rig);
     QVERIFY(plot);
     // The window's job is the one its readings carry.
@@ -434,13 +350,13 @@ void TestDeviceLogging::everySourceBesideAnEcuJob()
     QVERIFY(demo.chooseJob("MSV70", "Measurement values"));
     QTRY_VERIFY(!w.plotWindows().isEmpty());
     QVERIFY(markAll(w.plotWindows().first(), "Engine speed"));
-    std::vector<std::unique_ptr<Device>> rigs;
+    std::vector<std::unique_ptr<StreamingDevice>> rigs;
     for (const Kind &k : kinds()) {
-        rigs.push_back(std::make_unique<Device>(k.device, demo.workDir()));
+        rigs.push_back(std::make_unique<StreamingDevice>(k.device, demo.workDir()));
         QVERIFY2(connectDevice(w, k.device, *rigs.back()), qPrintable(k.device));
     }
     // A TechEdge controller: its frames are not decoded, it adds no column.
-    rigs.push_back(std::make_unique<Device>("TechEdge WBO2", demo.workDir()));
+    rigs.push_back(std::make_unique<StreamingDevice>("TechEdge WBO2", demo.workDir()));
     QVERIFY(connectDevice(w, "TechEdge WBO2", *rigs.back()));
     for (const Kind &k : kinds())
         QVERIFY2(markAll(plotOf(w, k.job), k.column), qPrintable(k.device));
@@ -549,7 +465,7 @@ void TestDeviceLogging::aemReadingKeepsItsDigits()
     DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
     QVERIFY(demo.isReady());
     MainWindow &w = demo.window();
-    Device rig("AEM Air/Fuel Ratio", demo.workDir(), line);
+    StreamingDevice rig("AEM Air/Fuel Ratio", demo.workDir(), line);
     PlotWindow *plot = connectDevice(w, "AEM Air/Fuel Ratio", rig);
     QVERIFY(plot);
     QVERIFY(markAll(plot, "Air/fuel ratio"));
@@ -592,6 +508,94 @@ void TestDeviceLogging::aemReadingKeepsItsDigits()
     PlayBackTester *tester = openInPlayBack(w, log.file);
     QVERIFY(tester);
     QVERIFY(playBackShows(tester, 0, "AEM_AFRAir/fuel ratio", value));
+}
+
+void TestDeviceLogging::disconnectedDeviceLeavesTheLogGoingOn_data()
+{
+    QTest::addColumn<QString>("device");
+    for (const Kind &k : kinds())
+        QTest::newRow(qPrintable(k.device)) << k.device;
+}
+
+// A device is logged beside MSV70's "Measurement values" and disconnected
+// in External source while the Data Logger runs: the log goes on in the
+// same file with the ECU's lines, the device's column stays, with no cell
+// filled until Connect starts the device again, whose readings then come
+// back into it.
+void TestDeviceLogging::disconnectedDeviceLeavesTheLogGoingOn()
+{
+    QFETCH(QString, device);
+    const Kind kind = kindOf(device);
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    QVERIFY(demo.chooseJob("MSV70", "Measurement values"));
+    QTRY_VERIFY(!w.plotWindows().isEmpty());
+    PlotWindow *ecu = w.plotWindows().first();
+    QVERIFY(markAll(ecu, "Engine speed"));
+    StreamingDevice rig(device, demo.workDir());
+    PlotWindow *plot = connectDevice(w, device, rig);
+    QVERIFY(markAll(plot, kind.column));
+
+    QTest::mouseClick(ecu->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    QSignalSpy files(lw->dataLogger(), &DataLogger::logFileStarted);
+    auto *logButton = lw->findChild<QPushButton *>("btnExec");
+    QTest::mouseClick(logButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(lw->isLogging(), 10000);
+    Log log;
+    // The filled cells of a column in the file as it is written now.
+    const auto cells = [&](const QString &job, const QString &title) {
+        return log.read(lw->dataLogger()->fileName()) ? log.filled(log.column(job, title)).size() : -1;
+    };
+    const QString ecuJob("MW_SELECT_LESEN_NORM");
+    QTRY_VERIFY_WITH_TIMEOUT(cells(ecuJob, "Engine speed") >= 2 && cells(kind.job, kind.column) >= 2, 30000);
+
+    ExtLoggerSetupWindow *setup = openSetup(w, device, rig);
+    QVERIFY(setup);
+    QLabel *said = setup->findChild<QLabel *>("lblStatus");
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton_2"), Qt::LeftButton);
+    QVERIFY2(said->text().startsWith(device + " disconnected"), qPrintable(said->text()));
+    QTRY_VERIFY(plot->findChild<QLabel *>("errorStatus")->text().startsWith("Status: disconnected"));
+    // Once what was on its way is written, only the ECU's lines come.
+    const int ecuAt = cells(ecuJob, "Engine speed");
+    QTRY_VERIFY_WITH_TIMEOUT(cells(ecuJob, "Engine speed") >= ecuAt + 2, 20000);
+    const int deviceCells = cells(kind.job, kind.column);
+    const int ecuThen = cells(ecuJob, "Engine speed");
+    QTRY_VERIFY_WITH_TIMEOUT(cells(ecuJob, "Engine speed") >= ecuThen + 5, 20000);
+    QCOMPARE(cells(kind.job, kind.column), deviceCells);
+    QVERIFY(lw->isLogging());
+
+    QTest::mouseClick(setup->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(), device + " started again in its plot window.", 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cells(kind.job, kind.column) >= deviceCells + 3, 30000);
+    QTest::mouseClick(logButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!lw->isLogging(), 10000);
+    QCOMPARE(files.count(), 1);
+    QVERIFY(log.read(lw->dataLogger()->fileName()));
+    QTRY_COMPARE(lw->findChild<QLabel *>("labelLinesCount")->text().toInt(), log.rows.size());
+
+    // The device's lines and the ECU's, never one line for both; the
+    // longest stretch without the device holds the ECU's lines of the
+    // time it was disconnected.
+    const int ecuColumn = log.column(ecuJob, "Engine speed");
+    const int deviceColumn = log.column(kind.job, kind.column);
+    QVERIFY(deviceColumn >= 0);
+    const QList<int> deviceLines = log.filled(deviceColumn);
+    const QList<int> ecuLines = log.filled(ecuColumn);
+    for (int r : deviceLines) {
+        QVERIFY2(!ecuLines.contains(r), qPrintable(QString("line %1").arg(r + 1)));
+        QCOMPARE(log.rows.at(r).at(deviceColumn), kind.cell);
+    }
+    int widest = 0;
+    for (int i = 1; i < deviceLines.size(); ++i) {
+        int between = 0;
+        for (int r : ecuLines)
+            between += r > deviceLines.at(i - 1) && r < deviceLines.at(i) ? 1 : 0;
+        widest = qMax(widest, between);
+    }
+    QVERIFY2(widest >= 5, qPrintable(QString::number(widest)));
 }
 
 QTEST_MAIN(TestDeviceLogging)

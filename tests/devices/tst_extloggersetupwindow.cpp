@@ -29,6 +29,7 @@
 #include "logcapture.h"
 #include "jobqueue.h"
 #include "kelvosettings.h"
+#include "lastsubwindow.h"
 #include "modalanswerer.h"
 #include "loggingwindow.h"
 #include "datalogger.h"
@@ -46,6 +47,7 @@
 #include "privatetemp.h"
 #include "ptydevice.h"
 #include "ptyresponder.h"
+#include "streamingdevice.h"
 #include "q14point7thread.h"
 #include "qextrunnerthread.h"
 #include "resultlookup.h"
@@ -311,6 +313,10 @@ private slots:
     void lastReadingShownHoweverReadingsStop_data();
     void lastReadingShownHoweverReadingsStop();
     void innovateMtsInputWithoutNumberShowsNone();
+    void disconnectKeepsTheWindowAndConnectGoesOn_data();
+    void disconnectKeepsTheWindowAndConnectGoesOn();
+    void closeClosesOnlyTheSetupWindow_data();
+    void closeClosesOnlyTheSetupWindow();
 };
 
 void TestExtLoggerSetupWindow::initTestCase()
@@ -1225,7 +1231,7 @@ void TestExtLoggerSetupWindow::reconnectAfterPortComesBack()
     QCOMPARE(host.windows.size(), 1);
     QCOMPARE(ExtSourceManager::instance()->extRunner(jobName), reader);
     QCOMPARE(said->text(), device + " is connected already on " + link
-                               + "; close its plot window to connect it anew.");
+                               + "; press Disconnect (or close its plot window) to connect it anew.");
 
     // Pulled: the window says so and its rate is 0 at once, and stays 0.
     device1->stop();
@@ -1725,6 +1731,172 @@ void TestExtLoggerSetupWindow::innovateMtsInputWithoutNumberShowsNone()
     w->close();
     QTRY_COMPARE(InnovateStandIn::callCount("MTS::Disconnect"), 1);
     InnovateStandIn::reset();
+}
+
+namespace {
+// Every point the plots of a window hold, by result name.
+QMap<QString, qint64> plottedPoints(PlotWindow &w)
+{
+    QMap<QString, qint64> points;
+    for (auto it = w.plotWidgets().cbegin(); it != w.plotWidgets().cend(); ++it) {
+        qint64 n = 0;
+        for (const CustomQwtCurve *curve : plotCurves(w, it.key().toLatin1().constData()))
+            n += curve->curveData()->pointCount();
+        points.insert(it.key(), n);
+    }
+    return points;
+}
+
+void clickButton(ExtLoggerSetupWindow &w, const char *name)
+{
+    QTest::mouseClick(w.findChild<QPushButton *>(name), Qt::LeftButton);
+}
+} // namespace
+
+void TestExtLoggerSetupWindow::disconnectKeepsTheWindowAndConnectGoesOn_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("jobName");
+    QTest::newRow("AEM Air/Fuel Ratio") << "AEM Air/Fuel Ratio" << "AEM_AFR";
+    QTest::newRow("AEM Boost") << "AEM Boost" << "AEM_BOOST";
+    QTest::newRow("PLX") << "PLX Real-Time" << "PLX_SERIAL_REALTIME";
+    QTest::newRow("14point7") << "14point7 SLC PP2" << "14POINT7";
+    QTest::newRow("Innovate Serial") << "Innovate Serial" << "INNOVATE";
+    QTest::newRow("Innovate USB") << "Innovate USB" << "INNOVATE_USB";
+    QTest::newRow("Innovate MTS") << "Innovate MTS" << "MTS";
+    QTest::newRow("TechEdge") << "TechEdge WBO2" << "WBO2";
+    QTest::newRow("USBTin CAN") << "USBTin CAN adapter" << "CAN";
+}
+
+// A device streams and is plotted; Disconnect stops it as closing its plot
+// window would (its port free for another program, nothing more asked of
+// it, no reading more), yet the window stays with its curves and says that
+// it is disconnected, at 0 msg/sec. Disconnect once more finds nothing to
+// disconnect. Connect starts it again in that window, whose curves go on.
+void TestExtLoggerSetupWindow::disconnectKeepsTheWindowAndConnectGoesOn()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, jobName);
+    WorkDir wd;
+    InnovateTestFiles::installDemo(wd);
+    StreamingDevice rig(device, wd);
+    const bool quiet = device == "TechEdge WBO2"; // its frames are not decoded
+    // How the window names the port: the LM-2 has none of its own.
+    const QString port = device == "Innovate USB" ? QString("LM-2 USB") : rig.port();
+    FakeHost host;
+    Setup s(&host);
+    QLabel *said = s.window.findChild<QLabel *>("lblStatus");
+    s.choose(device, rig.port(), rig.baud());
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    PlotWindow *w = host.windows.first();
+    ExtSourceManager *manager = ExtSourceManager::instance();
+    if (quiet) {
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), "Status: connected to " + port, 10000);
+    } else {
+        ResultTableModel *table = w->findChild<ResultTableView *>("tableView")->tableModel();
+        QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, 20000);
+        const quint64 first = w->messageCount();
+        QTRY_VERIFY_WITH_TIMEOUT(w->messageCount() > first + 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), QString("Status: OK"), 10000);
+        QTest::mouseClick(w->findChild<QPushButton *>("btnMarkAll"), Qt::LeftButton);
+        QVERIFY(!w->plotWidgets().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(plottedPoints(*w).first() > 2, 10000);
+    }
+
+    clickButton(s.window, "pushButton_2");
+    QCOMPARE(said->text(), device == "Innovate USB" ? device + " disconnected."
+                                                    : device + " disconnected from " + rig.port() + ".");
+    QVERIFY(!manager->isSourceRunning(jobName));
+    QCOMPARE(statusOf(*w), "Status: disconnected from " + port);
+    QCOMPARE(host.windows.size(), 1);
+    QVERIFY(w->isVisible());
+    if (rig.onPty()) {
+        QSerialPort other(rig.port());
+        QVERIFY2(other.open(QIODevice::ReadWrite), qPrintable(other.errorString()));
+        other.close();
+    }
+    if (device == "USBTin CAN adapter")
+        QVERIFY(!rig.canAdapter()->channelOpen());
+    if (device == "Innovate USB")
+        QCOMPARE(InnovateStandIn::lm2OpenHandles(), 0);
+    if (device == "Innovate MTS")
+        QCOMPARE(InnovateStandIn::callCount("MTS::Disconnect"), 1);
+    // Readings that were on their way have come.
+    QTest::qWait(100);
+    const quint64 messages = w->messageCount();
+    const QMap<QString, qint64> points = plottedPoints(*w);
+    const int sent = rig.received().size();
+    QTest::qWait(600);
+    QCOMPARE(w->messageCount(), messages);
+    QCOMPARE(rig.received().size(), sent);
+    QCOMPARE(plottedPoints(*w), points);
+    QCOMPARE(w->messagesPerSecond(), 0.0);
+    w->timerTimeout();
+    QCOMPARE(w->findChild<QLabel *>("lblThroughPut")->text().trimmed(), QString("0.0 msg / sec"));
+    QCOMPARE(statusOf(*w), "Status: disconnected from " + port);
+
+    // Nothing runs: Disconnect says so and changes nothing.
+    clickButton(s.window, "pushButton_2");
+    QCOMPARE(said->text(), device + " is not connected.");
+    QCOMPARE(statusOf(*w), "Status: disconnected from " + port);
+
+    s.connectButton();
+    QCOMPARE(host.windows.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(said->text(), device + " started again in its plot window.", 20000);
+    QVERIFY(manager->isSourceRunning(jobName));
+    if (quiet) {
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), "Status: connected to " + port, 10000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(w->messageCount() > messages + 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*w), QString("Status: OK"), 10000);
+        QTRY_VERIFY(w->messagesPerSecond() > 0);
+        // The same curves go on.
+        QCOMPARE(plottedPoints(*w).keys(), points.keys());
+        QTRY_VERIFY_WITH_TIMEOUT(plottedPoints(*w).first() > points.first() + 2, 10000);
+    }
+    w->close();
+    QVERIFY(!manager->isSourceRunning(jobName));
+    InnovateStandIn::reset();
+}
+
+void TestExtLoggerSetupWindow::closeClosesOnlyTheSetupWindow_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("jobName");
+    QTest::newRow("AEM") << "AEM Air/Fuel Ratio" << "AEM_AFR";
+    QTest::newRow("USBTin CAN") << "USBTin CAN adapter" << "CAN";
+}
+
+// Close in the main window's External source window: that window goes,
+// the device it connected streams on into its plot window.
+void TestExtLoggerSetupWindow::closeClosesOnlyTheSetupWindow()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, jobName);
+    WorkDir wd;
+    StreamingDevice rig(device, wd);
+    MainWindow main(QStringList{"kelvo", "simulation"});
+    main.findChild<QAction *>("actionExternal_source")->trigger();
+    QPointer<ExtLoggerSetupWindow> setup = lastSubWindowOf<ExtLoggerSetupWindow>(main);
+    QVERIFY(setup);
+    const int windows = main.mdi()->subWindowList().size();
+    Setup::choose(setup, device, rig.port(), rig.baud());
+    clickButton(*setup, "pushButton");
+    QCOMPARE(main.plotWindows().size(), 1);
+    PlotWindow *plot = main.plotWindows().first();
+    QTRY_VERIFY_WITH_TIMEOUT(plot->messageCount() > 3, 20000);
+
+    clickButton(*setup, "pushButton_3");
+    QTRY_VERIFY(!setup);
+    QCOMPARE(main.mdi()->subWindowList().size(), windows);
+    QCOMPARE(main.plotWindows(), QList<PlotWindow *>{plot});
+    QVERIFY(plot->isVisible());
+    QVERIFY(ExtSourceManager::instance()->isSourceRunning(jobName));
+    const quint64 messages = plot->messageCount();
+    QTRY_VERIFY_WITH_TIMEOUT(plot->messageCount() > messages + 3, 10000);
+    QCOMPARE(statusOf(*plot), QString("Status: OK"));
+    plot->close();
 }
 
 #include "tst_extloggersetupwindow.moc"

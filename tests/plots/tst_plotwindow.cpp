@@ -288,6 +288,18 @@ void TestPlotWindow::rowsFollowResultNames()
     QCOMPARE(model(*w)->rowCount(), 5);
     QCOMPARE(w->plotWidgets().size(), 1);
     QCOMPARE(w->plotWidgets().value("STAT_RPM_WERT"), rpm.data());
+
+    // A good run without any result (a source that has not named its
+    // values yet) has nothing to show: rows, ticks and plots stay.
+    const quint64 seen = w->messageCount();
+    PlotWindowFeed::send(PlotWindowFeed::makeJob(Ecu, JobName, {}));
+    deliver(*w, PlotWindowFeed::makeJob(Ecu, JobName, renamed));
+    QCOMPARE(w->messageCount(), seen + 1);
+    QCOMPARE(model(*w)->rowCount(), 5);
+    QVERIFY(ticked("STAT_RPM_WERT"));
+    QCOMPARE(w->plotWidgets().value("STAT_RPM_WERT"), rpm.data());
+    QCOMPARE(w->plotWidgets().size(), 1);
+    QCOMPARE(label(*w, "errorStatus")->text(), QString("Status: OK"));
 }
 
 void TestPlotWindow::intakeTakesOnlyOwnJob_data()
@@ -322,12 +334,14 @@ void TestPlotWindow::intakeTakesOnlyOwnJob()
     PlotWindowFeed::send(job);
     // A marker job that the window always takes ends the wait.
     // Jobs arrive in order: once the marker is counted, the job before it was seen.
-    PlotWindowFeed::send(PlotWindowFeed::makeJob(qPrintable(windowEcu), qPrintable(windowJob), {}));
+    PlotWindowFeed::send(
+        PlotWindowFeed::makeJob(qPrintable(windowEcu), qPrintable(windowJob), {{"MARKER", 8, 1.0}}));
     QTRY_COMPARE_WITH_TIMEOUT(w->messageCount(), quint64(taken ? 2 : 1), 5000);
     QTest::qWait(20);
     QCOMPARE(w->messageCount(), quint64(taken ? 2 : 1));
-    // A run without results (the marker) leaves the rows as they were.
-    QCOMPARE(model(*w)->rowCount(), taken ? 5 : 0);
+    // The marker names a result of its own: the rows follow it, and those
+    // no longer named and not plotted go.
+    QCOMPARE(model(*w)->rowCount(), 1);
     const bool registered = [&] {
         for (const CJob &j : GlobalJobReceiver::instance()->jobs())
             if (j.getDisplayName() == windowJob)
