@@ -43,6 +43,9 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -87,24 +90,27 @@ Kind kindOf(const QString &device)
     return Kind();
 }
 
-// The LM-2 of the Innovate chains: one lambda record, 14.7 AFR.
-QByteArray lambdaPacket()
+// The LM-2 of the Innovate chains: one lambda record, 14.7 AFR at the
+// sample 500.
+QByteArray lambdaPacket(int sample = 500)
 {
-    return MtsChain::dataPacket(MtsChain::lambda(0, 147, 500));
+    return MtsChain::dataPacket(MtsChain::lambda(0, 147, sample));
 }
 
-// The stand-in's script: an LM-2 on USB and an MTS port, both at 14.7.
-QByteArray innovateScript()
+// The stand-in's script: an LM-2 on USB and an MTS port, both at 14.7 AFR
+// at the sample 500.
+QByteArray innovateScript(int sample = 500)
 {
     const QList<MtsChain::Device> lm2{{"LM-2", "LM-2"}};
     return "{\"lm2\": {\"ce\": \"" + MtsChain::namesReply(lm2).toHex() + "\", \"f3\": \""
-           + MtsChain::typesReply(lm2).toHex() + "\", \"intervalMs\": 40, \"data\": [\"" + lambdaPacket().toHex()
+           + MtsChain::typesReply(lm2).toHex() + "\", \"intervalMs\": 40, \"data\": [\"" + lambdaPacket(sample).toHex()
            + "\"]},"
              " \"mts\": {\"ports\": [\"MTS-1\"], \"connect\": {\"result\": 0}, \"intervalMs\": 50, \"inputs\": ["
              "{\"InputName\": \"LM-2 AFR\", \"InputUnit\": \"AFR\", \"InputDeviceName\": \"LM-2\", "
              "\"InputType\": 1, \"InputFunction\": 0, \"InputDeviceType\": 1, \"InputDeviceChannel\": 0, "
              "\"InputAFRMultiplier\": 14.7, \"InputMinValue\": 7.35, \"InputMaxValue\": 22.39, "
-             "\"InputMinVolt\": 0, \"InputMaxVolt\": 5, \"samples\": [500]}]}}";
+             "\"InputMinVolt\": 0, \"InputMaxVolt\": 5, \"samples\": ["
+           + QByteArray::number(sample) + "]}]}}";
 }
 
 // The CAN frames of an engine at 16 RPM, time-stamped 20 ms apart.
@@ -120,8 +126,11 @@ QList<QByteArray> canFrames()
 class Device
 {
 public:
-    // aemLine: what an AEM gauge sends in place of its steady line.
-    Device(const QString &device, const WorkDir &wd, const QByteArray &aemLine = QByteArray())
+    // aemLine: what an AEM gauge sends in place of its steady line;
+    // lambdaSample: the sample of an Innovate lambda input; for the LM-2 and
+    // the MTS SDK a negative one keeps the demo's own script.
+    Device(const QString &device, const WorkDir &wd, const QByteArray &aemLine = QByteArray(),
+           int lambdaSample = 500)
         : name(device)
     {
         if (device.startsWith("AEM")) {
@@ -140,15 +149,15 @@ public:
         } else if (device == "Innovate Serial") {
             chain = std::make_unique<MtsChain>(dev);
             chain->setDevices({{"LM-2", "LM-2"}});
-            chain->setData({lambdaPacket()});
+            chain->setData({lambdaPacket(lambdaSample)});
             chain->setIntervalMs(40);
             chain->start();
         } else if (device.startsWith("USBTin")) {
             can = std::make_unique<SlcanAdapter>(dev);
             can->stream(canFrames(), 20, true);
             can->start();
-        } else if (device == "Innovate USB" || device == "Innovate MTS") {
-            wd.write("innovate/innovate.json", innovateScript());
+        } else if ((device == "Innovate USB" || device == "Innovate MTS") && lambdaSample >= 0) {
+            wd.write("innovate/innovate.json", innovateScript(lambdaSample));
         }
         if (player)
             player->start();
@@ -362,6 +371,9 @@ private slots:
     void logsNamingTheDevicesAsEcusReplay();
     void aemReadingKeepsItsDigits_data();
     void aemReadingKeepsItsDigits();
+    void mtsDemoSamplesKeepTheirDigits();
+    void innovatePathsGiveOneText_data();
+    void innovatePathsGiveOneText();
 };
 
 void TestDeviceLogging::aloneInItsOwnColumns_data()
@@ -592,6 +604,118 @@ void TestDeviceLogging::aemReadingKeepsItsDigits()
     PlayBackTester *tester = openInPlayBack(w, log.file);
     QVERIFY(tester);
     QVERIFY(playBackShows(tester, 0, "AEM_AFRAir/fuel ratio", value));
+}
+
+// The air/fuel ratio of a lambda sample at 14.7, worked out on whole
+// numbers: (sample + 500) x 147 ten-thousandths, written with the fewest
+// digits ("14.3031" for 473, "14.7" for 500).
+QString afrText(int sample)
+{
+    const int tenThousandths = (sample + 500) * 147;
+    QString text = QString::number(tenThousandths / 10000);
+    const int fraction = tenThousandths % 10000;
+    if (fraction != 0) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return text;
+}
+
+// "Innovate MTS" with the demo's own script, whose LM-2 sweeps through its
+// samples at the multiplier 14.7: every logged cell is the ratio of a
+// sample to its last digit (14.3031, never 14.303099999999999), and
+// PlayBack shows it as written.
+void TestDeviceLogging::mtsDemoSamplesKeepTheirDigits()
+{
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    const QJsonObject script = QJsonDocument::fromJson(demo.workDir().read("innovate/innovate.json")).object();
+    const QJsonObject lm2 = script.value("mts").toObject().value("inputs").toArray().first().toObject();
+    QCOMPARE(lm2.value("InputName").toString(), QString("LM-2 AFR"));
+    QCOMPARE(lm2.value("InputAFRMultiplier").toDouble(), 14.7);
+    QSet<QString> expected;
+    for (const QJsonValue &sample : lm2.value("samples").toArray())
+        expected << afrText(sample.toInt());
+    QCOMPARE(expected.size(), 21);
+    for (const char *text : {"14.3031", "13.8327", "14.4207"})
+        QVERIFY2(expected.contains(text), text);
+
+    Device rig("Innovate MTS", demo.workDir(), QByteArray(), -1);
+    PlotWindow *plot = connectDevice(w, "Innovate MTS", rig);
+    QVERIFY(plot);
+    QVERIFY(markAll(plot, "LM-2 AFR"));
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    Log log;
+    // A whole sweep and then some.
+    QVERIFY2(logUntilFilled(lw, {{"MTS", "LM-2 AFR"}}, 45, log), qPrintable(log.file));
+    const int c = log.column("MTS", "LM-2 AFR");
+    QSet<QString> logged;
+    int row473 = -1;
+    for (int r : log.filled(c)) {
+        const QString cell = log.rows.at(r).at(c);
+        QVERIFY2(expected.contains(cell), qPrintable(QString("line %1: %2").arg(r + 1).arg(cell)));
+        logged << cell;
+        if (cell == "14.3031" && row473 < 0)
+            row473 = r;
+    }
+    QVERIFY2(logged == expected, qPrintable(QStringList((expected - logged).values()).join(' ') + " not logged"));
+
+    PlayBackTester *tester = openInPlayBack(w, log.file);
+    QVERIFY(tester);
+    QVERIFY(playBackShows(tester, row473, "MTSLM-2 AFR", "14.3031"));
+}
+
+void TestDeviceLogging::innovatePathsGiveOneText_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("sample");
+    for (const char *device : {"Innovate MTS", "Innovate USB", "Innovate Serial"})
+        for (int sample : {473, 441, 481})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(device).arg(sample))) << QString(device) << sample;
+}
+
+// One lambda sample through each Innovate path, the MTS SDK's multiplier
+// 14.7 and the chain's 147 tenths: the same number in the plot table and
+// the same text in the log.
+void TestDeviceLogging::innovatePathsGiveOneText()
+{
+    QFETCH(QString, device);
+    QFETCH(int, sample);
+    const Kind kind = kindOf(device);
+    const QString text = afrText(sample);
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    Device rig(device, demo.workDir(), QByteArray(), sample);
+    PlotWindow *plot = connectDevice(w, device, rig);
+    QVERIFY(plot);
+    QVERIFY(markAll(plot, kind.column));
+
+    ResultTableModel *model = plot->findChild<ResultTableView *>("tableView")->tableModel();
+    bool held = false;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const CJobResult result = model->userData(r, 0).value<CJobResult>();
+        const std::string &title = result.displayName.empty() ? result.name : result.displayName;
+        if (QString::fromStdString(title) == kind.column) {
+            QCOMPARE(ExactNumber::of(result.realValue), text);
+            held = true;
+        }
+    }
+    QVERIFY(held);
+
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    Log log;
+    QVERIFY2(logUntilFilled(lw, {{kind.job, kind.column}}, 3, log), qPrintable(log.file));
+    const int c = log.column(kind.job, kind.column);
+    for (int r : log.filled(c))
+        QCOMPARE(log.rows.at(r).at(c), text);
 }
 
 QTEST_MAIN(TestDeviceLogging)
