@@ -27,6 +27,7 @@
 #include "qrunnerthread.h"
 #include "crunner.h"
 #include "csvgraphwindow.h"
+#include "customjobselection.h"
 #include "basic2dchart.h"
 #include "playbacktester.h"
 #include "ddecustomview.h"
@@ -129,6 +130,8 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent)
     runnerThread = new QThread(this);
     runnerThread->setObjectName(QStringLiteral("runnerThread"));
     queueRunner = new QRunnerThread(simulation);
+    // A custom job's simulated answer holds just the values it picks.
+    queueRunner->getRunner().setSelectedResults(std::make_shared<CustomJobSelection>());
     connect(runnerThread, &QThread::started, queueRunner, &QRunnerThread::runLoop);
     connect(runnerThread, &QThread::finished, this, &MainWindow::onRunnerThreadFinished);
     // Runs in the runner thread as its last act: what the loop did happens

@@ -256,9 +256,12 @@ CustomJobTables::SelectorRows CustomJobTables::selectorRows(const QString &table
             if (!out.unresolved.contains(selector))
                 out.unresolved << selector;
             out.rows << row;
+            out.results << QString();
             continue;
         }
         const QVector<QStringRef> &c = split.at(line);
+        const QString shortName = shortColumn >= 0 ? c.at(shortColumn).toString() : QString();
+        out.results << (shortName.isEmpty() ? QString() : resultKey(shortName));
         row[IdColumn] = selector;
         row[ResultColumn] = c.first().toString();
         if (shortColumn >= 0 && translations)

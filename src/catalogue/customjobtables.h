@@ -49,6 +49,9 @@ public:
         // (the prefix fields are no selectors and have no row); none when
         // `problem` says why.
         QVector<QStringList> rows;
+        // Per row: the name of the result its selector names (resultKey of
+        // the row's short name), empty when it names none.
+        QStringList results;
         QString problem;
         QString column;      // the selector column's name
         int columnIndex = -1;

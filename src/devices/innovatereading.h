@@ -1,8 +1,12 @@
 #pragma once
 // The numbers of an Innovate channel's sample, for the serial chain and the
-// MTS SDK alike: worked out in double precision, the whole-number parts
-// first and one division last, so that a reading keeps the digits it has
-// (sample 500 at multiplier 14.7 is 14.7, not the single 14.699999809...).
+// MTS SDK alike. The multiplier and an input's range are decimals to their
+// user (14.7, 147 tenths, 7.35 to 22.39): worked out on their decimal
+// digits and divided once, so that every path gives the same number for the
+// same reading, the double nearest the decimal result (sample 473 at 14.7
+// is 14.3031 as at 147 tenths, not 14.303099999999999).
+#include "decimalarithmetic.h"
+
 class InnovateReading
 {
 public:
@@ -12,13 +16,15 @@ public:
     static double lambdaTimes(double multiplier, int sample, int tens = 0)
     {
         const double per = tens < 0 ? 10000.0 : tens > 0 ? 100.0 : 1000.0;
-        return multiplier * (sample + 500) / per;
+        return DecimalArithmetic::linear(multiplier, (sample + 500) / per);
     }
 
     // A sample of an analog input scaled into its range: min at 0, max at
     // fullScale (min + (max - min) / fullScale x sample).
     static double scaled(double min, double max, int sample, int fullScale)
     {
-        return ((fullScale - sample) * min + sample * max) / fullScale;
+        const double sum =
+            DecimalArithmetic::linear(sample, max, DecimalArithmetic::linear(fullScale - sample, min));
+        return DecimalArithmetic::quotient(sum, fullScale);
     }
 };

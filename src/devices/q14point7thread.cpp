@@ -1,5 +1,6 @@
 #include "q14point7thread.h"
 
+#include "decimalarithmetic.h"
 #include "extsourcefailure.h"
 #include "extsourcejob.h"
 #include "extsourceresult.h"
@@ -131,7 +132,9 @@ double Q14Point7Thread::afr(float raw, double lambdaToAfr)
             o2 = 0.209;
         lambda = (1 + o2 / 3) / (1 - 4.76 * o2);
     }
-    return lambda * lambdaToAfr;
+    // The factor is a decimal to its user (14.7, 14.5): a lambda of few
+    // digits (0.9966 at x 0) times it is the decimal product.
+    return DecimalArithmetic::linear(lambda, lambdaToAfr);
 }
 
 CJobResult Q14Point7Thread::getBoost(const QByteArray &message) const

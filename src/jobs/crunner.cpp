@@ -345,6 +345,11 @@ void CRunner::startTimer()
     loopStart = QDateTime::currentDateTimeUtc();
 }
 
+void CRunner::setSelectedResults(std::shared_ptr<const SelectedResults> selection)
+{
+    simulation->setSelectedResults(std::move(selection));
+}
+
 void CRunner::setPauseAfter(int time)
 {
     pauseAfter = unsigned(qBound(0, time, int(MaxPause)));

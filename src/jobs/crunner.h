@@ -26,6 +26,7 @@
 #include <mutex>
 
 class EdiabasJobSimulation;
+class SelectedResults;
 class TranslationMgr;
 
 class CRunner : public QObject
@@ -46,6 +47,9 @@ public:
     void setSimulation(bool on) { simulationMode = on; }
     bool isSimulation() const { return simulationMode; }
     void setMinSimulationPause(unsigned ms) { minSimulationPause = ms; }
+    // Tells the simulation which values a job's arguments pick (see
+    // EdiabasJobSimulation); set before the first job runs.
+    void setSelectedResults(std::shared_ptr<const SelectedResults> selection);
 
     // Initialises EDIABAS unless it is already up; sets "IfhTrace" and
     // "ApiTrace" to "0". Returns whether EDIABAS is up.

@@ -2,6 +2,8 @@
 
 #include "cjob.h"
 #include "exponenttext.h"
+#include "latin1.h"
+#include "selectedresults.h"
 #include "translationmgr.h"
 
 #include <QDateTime>
@@ -193,6 +195,36 @@ void EdiabasJobSimulation::getJob(CJob &job)
         job.addResult(text("STATUS_UNKNOWN_EINH", "kg/h"));
     }
 
+    QStringList picked;
+    if (selectedResults && selectedResults->select(job, picked))
+        keepPicked(job, picked);
+
     ++callCount;
     translator->translate(job);
+}
+
+void EdiabasJobSimulation::setSelectedResults(std::shared_ptr<const SelectedResults> selection)
+{
+    selectedResults = std::move(selection);
+}
+
+void EdiabasJobSimulation::keepPicked(CJob &job, const QStringList &names)
+{
+    // An ECU names its results in capitals where its description may not
+    // (BPSCD_pOutVal): a name is the same whatever its letter case.
+    QVector<CJobResult> kept;
+    kept.reserve(names.size());
+    for (const QString &name : names) {
+        bool found = false;
+        for (const CJobResult &r : qAsConst(job.results)) {
+            if (Latin1::toQString(r.name).compare(name, Qt::CaseInsensitive) == 0) {
+                kept.append(r);
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            kept.append(randomResult(Latin1::toStd(name), 0, 100));
+    }
+    job.results = kept;
 }

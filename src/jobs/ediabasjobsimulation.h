@@ -1,13 +1,16 @@
 #pragma once
 // Answers jobs without a car: canned and random results chosen by the job's
-// ECU name and job name, for the "simulation" start word.
+// ECU name and job name, for the "simulation" start word. A job that picks
+// its values by its arguments (a custom job) gets just those.
 #include "cjobresult.h"
 
 #include <QObject>
+#include <memory>
 #include <random>
 #include <string>
 
 class CJob;
+class SelectedResults;
 class TranslationMgr;
 
 class EdiabasJobSimulation : public QObject
@@ -20,8 +23,13 @@ public:
     explicit EdiabasJobSimulation(QObject *parent = nullptr);
 
     // Stamps the job with the current time and appends the results of its
-    // ECU row and of its job row, then translates the result names.
+    // ECU row and of its job row, or of these the ones its arguments pick,
+    // then translates the result names.
     void getJob(CJob &job);
+
+    // Tells which values a job's arguments pick; without it every job gets
+    // every result of its rows. Set before the first job runs.
+    void setSelectedResults(std::shared_ptr<const SelectedResults> selection);
 
     // A "real" result of rand * high / 32767 (low is not used).
     CJobResult randomResult(std::string name, double low, double high);
@@ -34,6 +42,11 @@ public:
     int callCount = 0;
 
 private:
+    // Keeps the picked results, in the order picked; a picked value the
+    // rows do not give is simulated as well.
+    void keepPicked(CJob &job, const QStringList &names);
+
     TranslationMgr *translator;
+    std::shared_ptr<const SelectedResults> selectedResults;
     std::minstd_rand generator;
 };

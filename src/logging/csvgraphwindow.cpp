@@ -39,7 +39,7 @@ CSVGraphWindow::CSVGraphWindow(QWidget *parent)
     connect(m_plot, &PlotWidget::scaleChanged, this, &CSVGraphWindow::onScaleChanged);
     connect(m_plot, &PlotWidget::scaleMaxChanged, this, &CSVGraphWindow::onScaleMaxChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_plot, &PlotWidget::onSliderValueChanged);
-    connect(m_scrollBar, &QScrollBar::sliderMoved, this, &CSVGraphWindow::on_horizontalScrollBar_sliderMoved);
+    connect(m_scrollBar, &QScrollBar::sliderMoved, this, &CSVGraphWindow::onSliderMoved);
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setGeometry(0, 0, 200, 200);
@@ -204,7 +204,7 @@ void CSVGraphWindow::onJobFinishedSlot(CJob job, int result)
         m_plot->onJobResultUpdated(r, job, result);
 }
 
-void CSVGraphWindow::on_horizontalScrollBar_sliderMoved(int position)
+void CSVGraphWindow::onSliderMoved(int position)
 {
     qDebug() << "hscroll moved:" << position;
 }

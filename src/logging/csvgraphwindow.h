@@ -55,7 +55,9 @@ signals:
 
 public slots:
     void onJobFinishedSlot(CJob job, int result);
-    void on_horizontalScrollBar_sliderMoved(int position);
+    // Connected to the scroll bar by the constructor, which makes the bar
+    // after the form: a slot named after the bar's signal would find no bar.
+    void onSliderMoved(int position);
     void onScaleChanged(int axis, double min, double max);
     void onScaleMaxChanged(int axis, double max);
     void onLegendTimer();

@@ -91,6 +91,10 @@ MLVMultiPlot::MLVMultiPlot(QWidget *parent)
 
 MLVMultiPlot::~MLVMultiPlot()
 {
+    // The picker goes first: a plot going from under the mouse sends it a
+    // leave, which would hide read-outs that went with the other plot.
+    delete m_picker;
+    m_picker = nullptr;
     // The readers of the shared points go before their owners.
     delete m_lower;
     m_lower = nullptr;

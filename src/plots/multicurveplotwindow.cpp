@@ -91,6 +91,9 @@ MultiCurvePlotWindow::MultiCurvePlotWindow(QWidget *parent)
     ui->splitter->setStretchFactor(0, 1);
     m_scrollBar->setRange(1, 1);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_plot, &PlotWidget::onSliderValueChanged);
+    // By hand, not by a slot named after the bar, which only the form's
+    // set-up after the bar was made would connect.
+    connect(m_scrollBar, &QScrollBar::sliderMoved, this, &MultiCurvePlotWindow::onSliderMoved);
 
     m_redrawTimer.setInterval(200);
     connect(&m_redrawTimer, &QTimer::timeout, this, &MultiCurvePlotWindow::redraw);
@@ -272,7 +275,7 @@ void MultiCurvePlotWindow::legendChecked(const QVariant &itemInfo, bool on)
     m_plot->showCurve(item, on);
 }
 
-void MultiCurvePlotWindow::on_horizontalScrollBar_sliderMoved(int position)
+void MultiCurvePlotWindow::onSliderMoved(int position)
 {
     LOG4CPLUS_DEBUG_FMT(m_log, "hscroll moved:%d", position);
 }

@@ -52,7 +52,7 @@ signals:
 public slots:
     void setLegendsChecked();
     void onJobFinished(CJob job, int result);
-    void on_horizontalScrollBar_sliderMoved(int position);
+    void onSliderMoved(int position);
     void onScaleChanged(int axis, double min, double max);
     void onScaleMaxChanged(int axis, double max);
     void onJobQueueEvent(JobQueue::Event event, CJob job);

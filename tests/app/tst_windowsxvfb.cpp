@@ -5,6 +5,7 @@
 #include "basic2dchart.h"
 #include "chart3d.h"
 #include "csvgraphwindow.h"
+#include "curvetracker.h"
 #include "customqwtcurve.h"
 #include "customqwtcurvedata.h"
 #include "demosession.h"
@@ -45,6 +46,7 @@ private slots:
     void themeSwitchRepaintsEveryPlot();
     void resultTableShowsValues();
     void logViewerReadOutInsideTheCanvas();
+    void mlvClosesWithTheMouseOnIt();
 
 private:
     std::unique_ptr<DemoSession> demo;
@@ -389,6 +391,28 @@ void TestWindowsXvfb::logViewerReadOutInsideTheCanvas()
         QTRY_VERIFY(ReadOutProbe::values(plot).isEmpty());
         sub->close();
     }
+}
+
+// Tools > MLV, the mouse resting on its upper plot with the read-outs
+// shown, and the program closed: the plots' going from under the mouse
+// tells the window's picker that the mouse left, which may hide no read-out
+// of a plot already gone.
+void TestWindowsXvfb::mlvClosesWithTheMouseOnIt()
+{
+    MainWindow &w = demo->window();
+    trigger(w, "actionMLV");
+    QList<MLVMultiPlot *> plots;
+    QTRY_VERIFY(!(plots = subWindowsOf<MLVMultiPlot>(w)).isEmpty());
+    MLVMultiPlot *mlv = plots.first();
+    QVERIFY(QTest::qWaitForWindowExposed(mlv->window()));
+    QWidget *canvas = mlv->upperPlot()->canvas();
+    const QPoint at = canvas->rect().center();
+    QCursor::setPos(canvas->mapToGlobal(at));
+    QTest::mouseMove(canvas, at + QPoint(1, 0));
+    QTest::mouseMove(canvas, at);
+    QTRY_VERIFY(canvas->underMouse());
+    QTRY_VERIFY(!mlv->upperTracker()->readOutValues().isEmpty());
+    demo.reset();
 }
 
 QTEST_MAIN(TestWindowsXvfb)

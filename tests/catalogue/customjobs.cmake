@@ -2,3 +2,4 @@ kelvo_test(NAME tst_jobargumentrules SOURCES tst_jobargumentrules.cpp LABELS uni
 kelvo_test(NAME tst_createjobdialog SOURCES tst_createjobdialog.cpp LABELS gui)
 kelvo_test(NAME tst_prgtabletest SOURCES tst_prgtabletest.cpp LABELS gui)
 kelvo_test(NAME tst_managecustomjobform SOURCES tst_managecustomjobform.cpp LABELS gui)
+kelvo_test(NAME tst_customjobselection SOURCES tst_customjobselection.cpp LABELS unit)

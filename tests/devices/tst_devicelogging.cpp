@@ -39,6 +39,9 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -276,6 +279,9 @@ private slots:
     void logsNamingTheDevicesAsEcusReplay();
     void aemReadingKeepsItsDigits_data();
     void aemReadingKeepsItsDigits();
+    void mtsDemoSamplesKeepTheirDigits();
+    void innovatePathsGiveOneText_data();
+    void innovatePathsGiveOneText();
     void disconnectedDeviceLeavesTheLogGoingOn_data();
     void disconnectedDeviceLeavesTheLogGoingOn();
 };
@@ -596,6 +602,118 @@ void TestDeviceLogging::disconnectedDeviceLeavesTheLogGoingOn()
         widest = qMax(widest, between);
     }
     QVERIFY2(widest >= 5, qPrintable(QString::number(widest)));
+}
+
+// The air/fuel ratio of a lambda sample at 14.7, worked out on whole
+// numbers: (sample + 500) x 147 ten-thousandths, written with the fewest
+// digits ("14.3031" for 473, "14.7" for 500).
+QString afrText(int sample)
+{
+    const int tenThousandths = (sample + 500) * 147;
+    QString text = QString::number(tenThousandths / 10000);
+    const int fraction = tenThousandths % 10000;
+    if (fraction != 0) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return text;
+}
+
+// "Innovate MTS" with the demo's own script, whose LM-2 sweeps through its
+// samples at the multiplier 14.7: every logged cell is the ratio of a
+// sample to its last digit (14.3031, never 14.303099999999999), and
+// PlayBack shows it as written.
+void TestDeviceLogging::mtsDemoSamplesKeepTheirDigits()
+{
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    const QJsonObject script = QJsonDocument::fromJson(demo.workDir().read("innovate/innovate.json")).object();
+    const QJsonObject lm2 = script.value("mts").toObject().value("inputs").toArray().first().toObject();
+    QCOMPARE(lm2.value("InputName").toString(), QString("LM-2 AFR"));
+    QCOMPARE(lm2.value("InputAFRMultiplier").toDouble(), 14.7);
+    QSet<QString> expected;
+    for (const QJsonValue &sample : lm2.value("samples").toArray())
+        expected << afrText(sample.toInt());
+    QCOMPARE(expected.size(), 21);
+    for (const char *text : {"14.3031", "13.8327", "14.4207"})
+        QVERIFY2(expected.contains(text), text);
+
+    StreamingDevice rig("Innovate MTS", demo.workDir(), QByteArray(), -1);
+    PlotWindow *plot = connectDevice(w, "Innovate MTS", rig);
+    QVERIFY(plot);
+    QVERIFY(markAll(plot, "LM-2 AFR"));
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    Log log;
+    // A whole sweep and then some.
+    QVERIFY2(logUntilFilled(lw, {{"MTS", "LM-2 AFR"}}, 45, log), qPrintable(log.file));
+    const int c = log.column("MTS", "LM-2 AFR");
+    QSet<QString> logged;
+    int row473 = -1;
+    for (int r : log.filled(c)) {
+        const QString cell = log.rows.at(r).at(c);
+        QVERIFY2(expected.contains(cell), qPrintable(QString("line %1: %2").arg(r + 1).arg(cell)));
+        logged << cell;
+        if (cell == "14.3031" && row473 < 0)
+            row473 = r;
+    }
+    QVERIFY2(logged == expected, qPrintable(QStringList((expected - logged).values()).join(' ') + " not logged"));
+
+    PlayBackTester *tester = openInPlayBack(w, log.file);
+    QVERIFY(tester);
+    QVERIFY(playBackShows(tester, row473, "MTSLM-2 AFR", "14.3031"));
+}
+
+void TestDeviceLogging::innovatePathsGiveOneText_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("sample");
+    for (const char *device : {"Innovate MTS", "Innovate USB", "Innovate Serial"})
+        for (int sample : {473, 441, 481})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(device).arg(sample))) << QString(device) << sample;
+}
+
+// One lambda sample through each Innovate path, the MTS SDK's multiplier
+// 14.7 and the chain's 147 tenths: the same number in the plot table and
+// the same text in the log.
+void TestDeviceLogging::innovatePathsGiveOneText()
+{
+    QFETCH(QString, device);
+    QFETCH(int, sample);
+    const Kind kind = kindOf(device);
+    const QString text = afrText(sample);
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo");
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    StreamingDevice rig(device, demo.workDir(), QByteArray(), sample);
+    PlotWindow *plot = connectDevice(w, device, rig);
+    QVERIFY(plot);
+    QVERIFY(markAll(plot, kind.column));
+
+    ResultTableModel *model = plot->findChild<ResultTableView *>("tableView")->tableModel();
+    bool held = false;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const CJobResult result = model->userData(r, 0).value<CJobResult>();
+        const std::string &title = result.displayName.empty() ? result.name : result.displayName;
+        if (QString::fromStdString(title) == kind.column) {
+            QCOMPARE(ExactNumber::of(result.realValue), text);
+            held = true;
+        }
+    }
+    QVERIFY(held);
+
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    Log log;
+    QVERIFY2(logUntilFilled(lw, {{kind.job, kind.column}}, 3, log), qPrintable(log.file));
+    const int c = log.column(kind.job, kind.column);
+    for (int r : log.filled(c))
+        QCOMPARE(log.rows.at(r).at(c), text);
 }
 
 QTEST_MAIN(TestDeviceLogging)

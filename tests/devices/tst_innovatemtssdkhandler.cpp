@@ -124,6 +124,19 @@ void TestInnovateMTSSDKHandler::results_data()
     QTest::newRow("aux, other function") << input("IN 1", 2, 3, "512") << QStringList{"IN 1_FUNC=3", "IN 1"};
     QTest::newRow("lambda AFR, function 0") << input("W", 1, 0, "500") << QStringList{"W_FUNC=0", "W=14.7"};
     QTest::newRow("lambda AFR, function 1") << input("W", 1, 1, "500") << QStringList{"W_FUNC=1", "W=147"};
+    // The multiplier's decimal digits times the sample's, as the serial
+    // chain's tenths give them: 14.3031, not 14.303099999999999.
+    QTest::newRow("lambda AFR, sample 473") << input("W", 1, 0, "473") << QStringList{"W_FUNC=0", "W=14.3031"};
+    QTest::newRow("lambda AFR, sample 441") << input("W", 1, 0, "441") << QStringList{"W_FUNC=0", "W=13.8327"};
+    QTest::newRow("lambda AFR, sample 481") << input("W", 1, 0, "481") << QStringList{"W_FUNC=0", "W=14.4207"};
+    QTest::newRow("lambda AFR x10, sample 473")
+        << input("W", 1, 1, "473") << QStringList{"W_FUNC=1", "W=143.031"};
+    // A range of decimals: 0.2 + 1.1 x 1023 / 1024 is 1.29892578125 to
+    // the last digit, not 1.2989257812500001.
+    QTest::newRow("aux, decimal range")
+        << R"({"InputName": "IN 1", "InputType": 2, "InputFunction": 9, "samples": [1023], "InputUnit": "U",
+               "InputMinValue": 0.2, "InputMaxValue": 1.3})"
+        << QStringList{"IN 1=1.29892578125"};
     QTest::newRow("lambda AFR, function 2") << input("W", 1, 2, "500") << QStringList{"W_FUNC=2", "W"};
     QTest::newRow("lambda, function 0") << input("L", 0, 0, "600") << QStringList{"L=1.1"};
     QTest::newRow("lambda, function 1") << input("L", 0, 1, "600") << QStringList{"L=11"};

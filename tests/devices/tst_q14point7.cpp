@@ -4,6 +4,7 @@
 // answers, a withheld answer and a lost byte, stop and restart, a GUI
 // thread that stays responsive during long pauses, a missing port and a
 // pulled adapter.
+#include "exactnumber.h"
 #include "fourteenpoint7controller.h"
 #include "guitestmain.h"
 #include "jobsink.h"
@@ -90,6 +91,8 @@ class TestQ14Point7 : public QObject
 private slots:
     void decoding_data();
     void decoding();
+    void afrKeepsTheFactorsDigits_data();
+    void afrKeepsTheFactorsDigits();
     void noJobWithoutAReading_data();
     void noJobWithoutAReading();
     void settingsReadOnce();
@@ -178,6 +181,37 @@ void TestQ14Point7::decoding()
     QVERIFY(std::isfinite(a.realValue));
     QVERIFY2(qFuzzyCompare(a.realValue, afr), qPrintable(QString::number(a.realValue, 'g', 12)));
     QCOMPARE(a.getTextValue(), printfE(a.realValue));
+}
+
+void TestQ14Point7::afrKeepsTheFactorsDigits_data()
+{
+    QTest::addColumn<QByteArray>("factor");
+    QTest::addColumn<QString>("afr");
+    // At x 0 the lambda is 0.9966: times a decimal factor, the decimal
+    // product, as "kelvo.ini" gives the factor (14.4507 for diesel, not
+    // 14.450700000000001).
+    QTest::newRow("14.7") << QByteArray("14.7") << "14.65002";
+    QTest::newRow("14.5") << QByteArray("14.5") << "14.4507";
+    QTest::newRow("14.64") << QByteArray("14.64") << "14.590224";
+    QTest::newRow("6.4") << QByteArray("6.4") << "6.37824";
+}
+
+void TestQ14Point7::afrKeepsTheFactorsDigits()
+{
+    QFETCH(QByteArray, factor);
+    QFETCH(QString, afr);
+    WorkDir wd;
+    wd.write("kelvo.ini", "[14point7]\nlambda2afr=" + factor + "\n");
+    Q14Point7Thread source("14POINT7");
+    QSignalSpy jobs(&source, &Q14Point7Thread::jobFinished);
+    source.onDataRead(Controller::message(0.0f, 0));
+    QCOMPARE(jobs.count(), 1);
+    const CJob job = jobs.at(0).at(0).value<CJob>();
+    QCOMPARE(job.results.at(2).name, std::string("AFR"));
+    QCOMPARE(ExactNumber::of(job.results.at(2).realValue), afr);
+    double shown = 0.0;
+    QVERIFY(ExactNumber::resultValue(job.results.at(2), shown));
+    QCOMPARE(ExactNumber::of(shown), afr);
 }
 
 void TestQ14Point7::noJobWithoutAReading_data()

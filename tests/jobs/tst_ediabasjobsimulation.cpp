@@ -1,5 +1,7 @@
 #include "cjob.h"
 #include "ediabasjobsimulation.h"
+#include "latin1.h"
+#include "selectedresults.h"
 #include "workdir.h"
 
 #include <QDateTime>
@@ -45,6 +47,8 @@ private slots:
     void changingResultsEveryTenthCall();
     void seededRunsRepeat();
     void drawsCoverTheRange();
+    void pickedResultsOnly_data();
+    void pickedResultsOnly();
 };
 
 void TestEdiabasJobSimulation::rows_data()
@@ -286,6 +290,77 @@ void TestEdiabasJobSimulation::drawsCoverTheRange()
     QVERIFY(r.realValue >= 0 && r.realValue <= 50);
     QCOMPARE(r.typeName, std::string("real"));
     QCOMPARE(r.format, 8);
+}
+
+namespace {
+// Picks for the jobs with arguments: "picks" is the names, separated by ",".
+class FixedPicks : public SelectedResults
+{
+public:
+    bool select(const CJob &job, QStringList &names) const override
+    {
+        if (job.arguments.empty())
+            return false;
+        names = Latin1::toQString(job.arguments).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        return true;
+    }
+};
+
+QStringList namesOf(const CJob &job)
+{
+    QStringList names;
+    for (const CJobResult &r : job.results)
+        names << Latin1::toQString(r.name);
+    return names;
+}
+} // namespace
+
+void TestEdiabasJobSimulation::pickedResultsOnly_data()
+{
+    QTest::addColumn<QString>("ecu");
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<QString>("picks");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("two of MW_SELECT_LESEN_NORM")
+        << "MSV70" << "MW_SELECT_LESEN_NORM" << "STAT_ENG_NAVRG_WERT,STAT_CTSCD_TCLNT_WERT"
+        << QStringList{"STAT_ENG_NAVRG_WERT", "STAT_CTSCD_TCLNT_WERT"};
+    // In the order picked, whatever the letter case; the ECU's row counts
+    // as well.
+    QTest::newRow("order and case") << "MSV70" << "MW_SELECT_LESEN_NORM"
+                                    << "STAT_GESCHWINDIGKEIT_WERT,stat_bpscd_poutval_wert"
+                                    << QStringList{"STAT_GESCHWINDIGKEIT_WERT", "STAT_BPSCD_pOutVal_WERT"};
+    // A value the simulation has no row for is simulated under its name.
+    QTest::newRow("unknown value") << "D73N57C0" << "STATUS_BLOCK_LESEN" << "STAT_UBATT_WERT"
+                                   << QStringList{"STAT_UBATT_WERT"};
+    QTest::newRow("nothing picked") << "MSV70" << "MW_SELECT_LESEN_NORM" << "," << QStringList();
+    QTest::newRow("no arguments: every value")
+        << "GS19D" << "STATUS_INT" << ""
+        << QStringList{"DATEN", "ANZAHL", "STAT_GESCHWINDIGKEIT_WERT", "STAT_MoFVSS_vAccMon_WERT", "STATUS_INT_WERT",
+                       "STATUS_INT_EINH", "JOB_STATUS"};
+}
+
+void TestEdiabasJobSimulation::pickedResultsOnly()
+{
+    QFETCH(QString, ecu);
+    QFETCH(QString, job);
+    QFETCH(QString, picks);
+    QFETCH(QStringList, names);
+    WorkDir wd;
+    EdiabasJobSimulation sim;
+    sim.setSelectedResults(std::make_shared<FixedPicks>());
+    for (int run = 0; run < 20; ++run) {
+        CJob j(Latin1::toStd(ecu), Latin1::toStd(job));
+        j.virtualName = "SET_1";
+        j.arguments = Latin1::toStd(picks);
+        sim.getJob(j);
+        QCOMPARE(namesOf(j), names);
+        for (const CJobResult &r : j.results) {
+            if (r.format != 8)
+                continue;
+            QVERIFY2(r.textValue[0] != '\0', r.name.c_str());
+            QVERIFY2(std::isfinite(r.realValue), r.name.c_str());
+        }
+    }
 }
 
 QTEST_MAIN(TestEdiabasJobSimulation)

@@ -2,7 +2,8 @@
 
 #include "plxstream.h"
 
-StreamingDevice::StreamingDevice(const QString &device, const WorkDir &wd, const QByteArray &aemLine)
+StreamingDevice::StreamingDevice(const QString &device, const WorkDir &wd, const QByteArray &aemLine,
+                                 int lambdaSample)
     : name(device)
 {
     if (device.startsWith("AEM")) {
@@ -21,15 +22,15 @@ StreamingDevice::StreamingDevice(const QString &device, const WorkDir &wd, const
     } else if (device == "Innovate Serial") {
         chain = std::make_unique<MtsChain>(dev);
         chain->setDevices({{"LM-2", "LM-2"}});
-        chain->setData({lambdaPacket()});
+        chain->setData({lambdaPacket(lambdaSample)});
         chain->setIntervalMs(40);
         chain->start();
     } else if (device.startsWith("USBTin")) {
         can = std::make_unique<SlcanAdapter>(dev);
         can->stream(canFrames(), 20, true);
         can->start();
-    } else if (device == "Innovate USB" || device == "Innovate MTS") {
-        wd.write("innovate/innovate.json", innovateScript());
+    } else if ((device == "Innovate USB" || device == "Innovate MTS") && lambdaSample >= 0) {
+        wd.write("innovate/innovate.json", innovateScript(lambdaSample));
     }
     if (player)
         player->start();
@@ -68,22 +69,23 @@ QByteArray StreamingDevice::received() const
     return QByteArray();
 }
 
-QByteArray StreamingDevice::lambdaPacket()
+QByteArray StreamingDevice::lambdaPacket(int sample)
 {
-    return MtsChain::dataPacket(MtsChain::lambda(0, 147, 500));
+    return MtsChain::dataPacket(MtsChain::lambda(0, 147, sample));
 }
 
-QByteArray StreamingDevice::innovateScript()
+QByteArray StreamingDevice::innovateScript(int sample)
 {
     const QList<MtsChain::Device> lm2{{"LM-2", "LM-2"}};
     return "{\"lm2\": {\"ce\": \"" + MtsChain::namesReply(lm2).toHex() + "\", \"f3\": \""
-           + MtsChain::typesReply(lm2).toHex() + "\", \"intervalMs\": 40, \"data\": [\"" + lambdaPacket().toHex()
+           + MtsChain::typesReply(lm2).toHex() + "\", \"intervalMs\": 40, \"data\": [\"" + lambdaPacket(sample).toHex()
            + "\"]},"
              " \"mts\": {\"ports\": [\"MTS-1\"], \"connect\": {\"result\": 0}, \"intervalMs\": 50, \"inputs\": ["
              "{\"InputName\": \"LM-2 AFR\", \"InputUnit\": \"AFR\", \"InputDeviceName\": \"LM-2\", "
              "\"InputType\": 1, \"InputFunction\": 0, \"InputDeviceType\": 1, \"InputDeviceChannel\": 0, "
              "\"InputAFRMultiplier\": 14.7, \"InputMinValue\": 7.35, \"InputMaxValue\": 22.39, "
-             "\"InputMinVolt\": 0, \"InputMaxVolt\": 5, \"samples\": [500]}]}}";
+             "\"InputMinVolt\": 0, \"InputMaxVolt\": 5, \"samples\": ["
+           + QByteArray::number(sample) + "]}]}}";
 }
 
 QList<QByteArray> StreamingDevice::canFrames()

@@ -25,8 +25,11 @@
 class StreamingDevice
 {
 public:
-    // aemLine: what an AEM gauge sends in place of its steady line.
-    StreamingDevice(const QString &device, const WorkDir &wd, const QByteArray &aemLine = QByteArray());
+    // aemLine: what an AEM gauge sends in place of its steady line;
+    // lambdaSample: the sample of an Innovate lambda input; for the LM-2 and
+    // the MTS SDK a negative one keeps the working directory's own script.
+    StreamingDevice(const QString &device, const WorkDir &wd, const QByteArray &aemLine = QByteArray(),
+                    int lambdaSample = 500);
     StreamingDevice(const StreamingDevice &) = delete;
     StreamingDevice &operator=(const StreamingDevice &) = delete;
 
@@ -42,10 +45,12 @@ public:
     // The USBtin adapter, null for other devices.
     const SlcanAdapter *canAdapter() const { return can.get(); }
 
-    // The LM-2 of the Innovate chains: one lambda record, 14.7 AFR.
-    static QByteArray lambdaPacket();
-    // The stand-in's script: an LM-2 on USB and an MTS port, both at 14.7.
-    static QByteArray innovateScript();
+    // The LM-2 of the Innovate chains: one lambda record, 14.7 AFR at the
+    // sample 500.
+    static QByteArray lambdaPacket(int sample = 500);
+    // The stand-in's script: an LM-2 on USB and an MTS port, both at 14.7
+    // AFR at the sample 500.
+    static QByteArray innovateScript(int sample = 500);
     // The CAN frames of an engine at 16 RPM, time-stamped 20 ms apart.
     static QList<QByteArray> canFrames();
 
