@@ -16,7 +16,9 @@ bool CanSerial::open(QSerialPort &port, const QString &name, log4cplus::Logger &
         return false;
     }
     port.clear();
-    auto refused = [&logger](const char *what) { LOG4CPLUS_WARN_FMT(logger, "port refused %s", what); };
+    auto refused = [&logger, &port](const char *what) {
+        logRefusedSetting(logger, port, QStringLiteral("port refused ") + QLatin1String(what));
+    };
     if (!port.setBaudRate(BaudRate, QSerialPort::AllDirections))
         refused("921600 baud");
     if (!port.setDataBits(QSerialPort::Data8) || !port.setParity(QSerialPort::NoParity)

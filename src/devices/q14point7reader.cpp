@@ -66,7 +66,8 @@ bool Q14Point7Reader::open()
     LOG4CPLUS_DEBUG(logger, "Q14Point7Reader: open port OK");
     // A pseudo-terminal refuses some settings; the bytes pass all the same.
     auto refused = [this](const char *what) {
-        LOG4CPLUS_WARN_FMT(logger, "Q14Point7Reader: port refused the %s setting", what);
+        logRefusedSetting(logger, port,
+                          QStringLiteral("Q14Point7Reader: port refused the %1 setting").arg(QLatin1String(what)));
     };
     applySerialPortSettings(port, settings, refused);
     port.clear();

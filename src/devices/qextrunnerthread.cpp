@@ -82,8 +82,8 @@ void QExtRunnerThread::applySettings(QSerialPort &port)
 {
     const SerialPortSettings s = handler->serialSettings();
     // A pseudo-terminal refuses some settings; the reader logs and goes on.
-    auto refused = [this](const char *what) {
-        LOG4CPLUS_WARN_FMT(logger, "port refused the %s setting", what);
+    auto refused = [this, &port](const char *what) {
+        logRefusedSetting(logger, port, QStringLiteral("port refused the %1 setting").arg(QLatin1String(what)));
     };
     applySerialPortSettings(port, s, refused);
     port.clear();

@@ -46,7 +46,8 @@ bool TechEdgeWBo2StreamHandler::open()
     LOG4CPLUS_DEBUG(logger, "TechEdgeWBo2StreamHandler: open port OK");
     // A pseudo-terminal refuses some settings; the bytes pass all the same.
     auto refused = [this](const char *what) {
-        LOG4CPLUS_WARN_FMT(logger, "TechEdgeWBo2StreamHandler: port refused the %s setting", what);
+        logRefusedSetting(logger, port,
+                          QStringLiteral("TechEdgeWBo2StreamHandler: port refused the %1 setting").arg(QLatin1String(what)));
     };
     applySerialPortSettings(port, settings, refused);
     port.clear();

@@ -362,6 +362,10 @@ void CRunner::error(QSerialPort::SerialPortError err)
     // read of a reply ends: neither is a fault.
     if (err == QSerialPort::NoError || err == QSerialPort::TimeoutError || openingPort)
         return;
+    if (err == QSerialPort::UnsupportedOperationError && applyingSettings) {
+        LOG4CPLUS_DEBUG_FMT(serialLogger, "setting refused: %s", KELVO_QS(port ? port->errorString() : QString()));
+        return;
+    }
     // A port in a fault reports it again at every call that meets it: the
     // terminal hears of it once, until the port is opened anew.
     if (err == warnedPortError)
@@ -652,7 +656,10 @@ bool CRunner::openPort(bool fast)
     warnedOpenFailure.clear();
     port->flush();
     // A pseudo-terminal or a plain cable may refuse parity or the modem
-    // lines; the setters' answers are logged and otherwise ignored.
+    // lines; the setters' answers are logged and otherwise ignored. Qt
+    // reports such a refusal as an unsupported operation, which is no fault
+    // of the port: the terminal does not hear of it.
+    applyingSettings = true;
     bool ok = port->setBaudRate(fast ? 115200 : 9600);
     ok = port->setDataBits(QSerialPort::Data8) && ok;
     ok = port->setParity(fast ? QSerialPort::NoParity : QSerialPort::EvenParity) && ok;
@@ -662,6 +669,7 @@ bool CRunner::openPort(bool fast)
         LOG4CPLUS_DEBUG(serialLogger, "a port setting was refused");
     if (!port->setRequestToSend(false) || !port->setDataTerminalReady(false))
         LOG4CPLUS_DEBUG(serialLogger, "RTS/DTR refused by the port");
+    applyingSettings = false;
     port->clearError();
     warnedPortError = QSerialPort::NoError;
     LOG4CPLUS_DEBUG(serialLogger, "<openPort");

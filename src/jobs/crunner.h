@@ -128,6 +128,8 @@ private:
     // once; set back when the port is opened.
     QSerialPort::SerialPortError warnedPortError = QSerialPort::NoError;
     bool openingPort = false;
+    // While the line settings are applied to a port just opened.
+    bool applyingSettings = false;
     // Port name and reason of the last opening that failed, warned about
     // once; cleared when the port opens.
     QString warnedOpenFailure;

@@ -1,5 +1,7 @@
 #include "serialportsetup.h"
 
+#include "kelvolog.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLockFile>
@@ -23,6 +25,14 @@ void applySerialPortSettings(QSerialPort &port, const SerialPortSettings &s,
         refused("stop bits");
     if (!port.setFlowControl(QSerialPort::FlowControl(s.flowControl)))
         refused("flow control");
+}
+
+void logRefusedSetting(log4cplus::Logger &logger, const QSerialPort &port, const QString &text)
+{
+    if (port.error() == QSerialPort::UnsupportedOperationError)
+        LOG4CPLUS_DEBUG_FMT(logger, "%s: %s", KELVO_QS(text), KELVO_QS(port.errorString()));
+    else
+        LOG4CPLUS_WARN_FMT(logger, "%s: %s", KELVO_QS(text), KELVO_QS(port.errorString()));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // applied all the same.
 #include "serialportsettings.h"
 
+#include <log4cplus/logger.h>
 #include <QString>
 #include <functional>
 
@@ -15,6 +16,12 @@ class QSerialPort;
 // enumeration are left as the port has them. Pending input and errors stay.
 void applySerialPortSettings(QSerialPort &port, const SerialPortSettings &settings,
                              const std::function<void(const char *)> &refused);
+
+// Logs a setting the port refused, text saying which ("port refused the
+// parity setting"): at debug level when the port does not support it (a
+// pseudo-terminal has no parity, RTS or DTR, and the bytes pass all the
+// same), which is no fault of the port; as a warning otherwise.
+void logRefusedSetting(log4cplus::Logger &logger, const QSerialPort &port, const QString &text);
 
 // Why the port did not open, in the system's words ("No such file or
 // directory", "Permission denied", "Device or resource busy"). A port that

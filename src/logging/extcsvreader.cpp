@@ -36,7 +36,8 @@ void ExtCSVReader::applySettings()
 {
     // A pseudo-terminal refuses some of these; the bytes pass all the same.
     auto refused = [this](const char *what) {
-        LOG4CPLUS_WARN_FMT(logger, "port %s refused the %s setting", KELVO_QS(settings.name), what);
+        logRefusedSetting(logger, port,
+                          QStringLiteral("port %1 refused the %2 setting").arg(settings.name, QLatin1String(what)));
     };
     applySerialPortSettings(port, settings, refused);
     port.clearError();

@@ -14,6 +14,7 @@
 #include "jobmetatypes.h"
 #include "jobsink.h"
 #include "kelvoglobaldata.h"
+#include "logcapture.h"
 #include "plotwindow.h"
 #include "plotwindowfeed.h"
 #include "ptydevice.h"
@@ -221,6 +222,7 @@ void TestCANAdapter::cleanupTestCase()
 
 void TestCANAdapter::initialisesAndDecodes()
 {
+    LogCapture log("can");
     Rig rig;
     rig.adapter.stream({QByteArray("t0AA800000064401f00001234"), frame(0x1A0, "e8f3", 0x1240),
                         frame(0x0CE, "1027000000000000", 0x1250), frame(0x0CE, "0100020003000400", 0x1260)},
@@ -238,6 +240,10 @@ void TestCANAdapter::initialisesAndDecodes()
                                     "W1900", "W1a00", "W1b00", "S6",    "O"};
     QCOMPARE(rig.adapter.commands(), init);
     QVERIFY(rig.adapter.received().startsWith("\rC\rZ1\rW2D00\r"));
+    // The pseudo-terminal refuses RTS and DTR: no fault, nothing for the
+    // terminal.
+    const QStringList warnings = log.lines().filter(QRegularExpression("^(WARN|ERROR|FATAL) "));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 
     const QList<JobSink::Entry> &e = rig.sink.entries();
     for (const JobSink::Entry &x : e) {

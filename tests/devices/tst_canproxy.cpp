@@ -105,6 +105,7 @@ private slots:
 
 void TestCANProxy::initialisesAdapter()
 {
+    LogCapture log("proxy");
     Rig rig;
     QVERIFY(rig.start());
     QCOMPARE(rig.adapter.commands(), (QList<QByteArray>{"C", "MC2400000", "m3DBF0000", "W2D00", "S6", "O"}));
@@ -112,6 +113,10 @@ void TestCANProxy::initialisesAdapter()
     QCOMPARE(rig.usb.baudRate(), 921600);
     QCOMPARE(rig.ed.baudRate(), 921600);
     QVERIFY(rig.edErr.isEmpty() && rig.transErr.isEmpty());
+    // Both ports are pseudo-terminals, which refuse RTS and DTR: no fault,
+    // nothing for the terminal.
+    const QStringList warnings = log.lines().filter(QRegularExpression("^(WARN|ERROR|FATAL) "));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     // Leaving closes the channel.
     rig.proxy.stop();
     // The device reads the close command in its own thread.

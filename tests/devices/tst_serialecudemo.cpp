@@ -7,10 +7,18 @@
 // window and the Data Logger get the table's decimal products of the bytes
 // the ECU sent: 160 x 0,08139 V is 13.0224 V, and the lambda probe's steps
 // of 6.0278 mV above 302.78 mV.
+//
+// Then the same ECU scripted on a pseudo-terminal linked where "kelvo.ini"
+// names its port: good replies, a reply with a wrong check byte, one too
+// short for the table, a refusal, and good replies again, while three of its
+// results are plotted and logged. Nothing the user chose goes, no run gives a
+// value it did not bring, and the status line says why a run failed.
 #include "customqwtcurve.h"
 #include "customqwtcurvedata.h"
 #include "demosession.h"
 #include "exactnumber.h"
+#include "globaljobreceiver.h"
+#include "jobsink.h"
 #include "logcapture.h"
 #include "loggingwindow.h"
 #include "datalogger.h"
@@ -19,13 +27,16 @@
 #include "plotwidget.h"
 #include "plotwidgetcontainer.h"
 #include "plotwindow.h"
+#include "ptydevice.h"
 #include "resulttablemodel.h"
 #include "resulttableview.h"
+#include "scriptedecu.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
@@ -165,6 +176,7 @@ class TestSerialEcuDemo : public QObject
     Q_OBJECT
 private slots:
     void jobFollowsTheDemoEcu();
+    void badRepliesTakeNothingAway();
 };
 
 void TestSerialEcuDemo::jobFollowsTheDemoEcu()
@@ -271,13 +283,234 @@ void TestSerialEcuDemo::jobFollowsTheDemoEcu()
         QVERIFY2(battery.contains(cell), qPrintable(cell));
     for (const QString &cell : lambdaCells)
         QVERIFY2(lambda.contains(cell), qPrintable(cell));
-    // The replies were right and the port was opened without a fault: no
-    // run of the job said otherwise, nor did the wait that ends each read.
-    // (A pseudo-terminal refuses the modem lines, which is a warning of its
-    // own.)
-    for (const QString &line : serialLog.lines())
-        QVERIFY2(!line.startsWith("ERROR") && line != "WARN error: 0" && !line.startsWith("WARN error: 12"),
-                 qPrintable(line));
+    // The port missing before the script ran is told once. Then the replies
+    // were right and the port was opened without a fault: no run of the job
+    // said otherwise, nor did the wait that ends each read, nor the parity
+    // and modem lines that a pseudo-terminal refuses.
+    QStringList warnings = serialLog.lines().filter(QRegularExpression("^(WARN|ERROR|FATAL) "));
+    const QStringList missing =
+        warnings.filter(QRegularExpression("^WARN (Serial port open failed!$|port \\./ttyECU: )"));
+    QVERIFY2(missing.size() == 2, qPrintable(warnings.join('\n')));
+    for (const QString &line : missing)
+        warnings.removeOne(line);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+}
+
+void TestSerialEcuDemo::badRepliesTakeNothingAway()
+{
+    // Replies of demo/devices/ecu.hex: battery, lambda probe and the
+    // placeholder TIA (the raw byte 8 the lambda probe reads too).
+    const QByteArray goodFirst = QByteArray::fromHex("8cf31261a1963c78325a1e28644080d3");
+    const QStringList firstValues{"12.2085", "604.17", "50"};
+    const QByteArray goodAgain = QByteArray::fromHex("8cf31261a1973f7d4c5a1f296540a31c");
+    const QStringList againValues{"12.28989", "760.8928", "76"};
+    // Five data bytes: the battery comes, byte 8 would be the check byte.
+    const QStringList shortValues{"13.0224", "", ""};
+    const QByteArray request = ScriptedEcu::hex("8212F321A1");
+
+    PtyDevice dev;
+    QVERIFY(dev.isOpen());
+    ScriptedEcu ecu(dev, ScriptedEcu::Check::Sum);
+    ecu.on(request, EcuAnswer::reply(goodFirst));
+    ecu.start();
+    LogCapture serialLog("serial");
+    DemoSession demo(QStringLiteral(KELVO_SOURCE_DIR) + "/demo", false);
+    QVERIFY(demo.isReady());
+    MainWindow &w = demo.window();
+    // The cable where the demo's "kelvo.ini" looks for it, as the demo
+    // script links its own.
+    QVERIFY(QFile::link(dev.slavePath(), demo.workDir().filePath("ttyECU")));
+    PlotWindow *plot = demo.openPlotWindow("MRMA24_SERIAL", "STATUS_MESSWERTE", 11);
+    QVERIFY(plot);
+    ResultTableModel *model = plot->findChild<ResultTableView *>("tableView")->tableModel();
+    auto *status = plot->findChild<QLabel *>("errorStatus");
+    const QList<const char *> names{"STATUS_UBATT", "STATUS_LAMBDA", "TIA"};
+    for (const char *name : names) {
+        QVERIFY2(rowOf(model, name) >= 0, name);
+        model->setCellData(rowOf(model, name), 0, Qt::Checked, Qt::CheckStateRole);
+    }
+    const QStringList ticked = plot->plotWidgets().keys();
+    QCOMPARE(ticked, (QStringList{"STATUS_LAMBDA", "STATUS_UBATT", "TIA"}));
+    QList<QPointer<PlotWidgetContainer>> curves;
+    for (const QString &name : ticked)
+        curves << plot->plotWidgets().value(name);
+    const auto points = [plot](const char *name) {
+        PlotWidgetContainer *c = plot->plotWidgets().value(name, nullptr);
+        const CustomQwtCurve *curve = c ? c->plotWidget()->curveAt(0) : nullptr;
+        return curve ? curve->curveData()->pointCount() : qint64(-1);
+    };
+    // The values the table shows in the three rows, as numbers; a cell
+    // without one as it reads ("" for an empty cell).
+    const auto shown = [model, &names] {
+        QStringList out;
+        for (const char *name : names) {
+            double value = 0;
+            const QString cell = model->data(model->index(rowOf(model, name), 2)).toString();
+            out << (ExactNumber::read(cell, value) ? ExactNumber::of(value) : cell.trimmed());
+        }
+        return out;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), firstValues, 20000);
+
+    QTest::mouseClick(plot->findChild<QPushButton *>("btnDataLog"), Qt::LeftButton);
+    LoggingWindow *lw = w.lastLoggingWindow();
+    QVERIFY(lw);
+    auto *list = lw->findChild<QListWidget *>("listResultNames");
+    QTRY_COMPARE(list->count(), 3);
+    QStringList columns;
+    for (int i = 0; i < list->count(); ++i)
+        columns << list->item(i)->text();
+    auto *fileLabel = lw->findChild<QLabel *>("labelFileName");
+    auto *linesLabel = lw->findChild<QLabel *>("labelLinesCount");
+    auto *exec = lw->findChild<QPushButton *>("btnExec");
+    QTest::mouseClick(exec, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(lw->isLogging(), 10000);
+    const QString file = lw->dataLogger()->fileName();
+    QCOMPARE(fileLabel->text(), "Saving 3 values to " + file);
+    QTRY_VERIFY_WITH_TIMEOUT(lw->dataLogger()->lineCount() >= 3, 20000);
+    for (const char *name : names)
+        QTRY_VERIFY2_WITH_TIMEOUT(points(name) >= 3, name, 20000);
+
+    // The runs as the windows get them, counted after the windows' own
+    // share of each.
+    JobSink runs;
+    QObject::connect(GlobalJobReceiver::instance(), &GlobalJobReceiver::jobFinished, &runs, &JobSink::onJobFinished,
+                     Qt::QueuedConnection);
+    const auto waitForRuns = [&runs](int more) {
+        const int seen = runs.count();
+        QTRY_VERIFY_WITH_TIMEOUT(runs.count() >= seen + more, 20000);
+    };
+    // What the user chose stays, whatever a run brings.
+    const auto choiceStays = [&] {
+        QCOMPARE(model->rowCount(), 11);
+        QCOMPARE(plot->plotWidgets().keys(), ticked);
+        for (int i = 0; i < ticked.size(); ++i) {
+            QVERIFY(curves.at(i));
+            QCOMPARE(plot->plotWidgets().value(ticked.at(i)), curves.at(i).data());
+            QCOMPARE(model->data(model->index(rowOf(model, qPrintable(ticked.at(i))), 0), Qt::CheckStateRole).toInt(),
+                     int(Qt::Checked));
+        }
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        QCOMPARE(listed, columns);
+        QVERIFY(lw->isLogging());
+        QCOMPARE(lw->dataLogger()->fileName(), file);
+        QCOMPARE(fileLabel->text(), "Saving 3 values to " + file);
+    };
+    // The points of the three curves, in the order of names.
+    const auto pointCounts = [&points, &names] {
+        QList<qint64> counts;
+        for (const char *name : names)
+            counts << points(name);
+        return counts;
+    };
+
+    // A wrong check byte, then a refusal: the job fails and says why, the
+    // table keeps the last readings, no curve gets a point.
+    const auto failingPhase = [&](const char *reply, const QString &why, const QStringList &kept) {
+        ecu.on(request, EcuAnswer::reply(ScriptedEcu::hex(reply)));
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), "  Error: " + why, 20000);
+        waitForRuns(2);
+        const QList<qint64> before = pointCounts();
+        waitForRuns(4);
+        QCOMPARE(status->text(), "  Error: " + why);
+        QCOMPARE(runs.last().errorText, why.toStdString());
+        QCOMPARE(pointCounts(), before);
+        QCOMPARE(shown(), kept);
+        choiceStays();
+    };
+    failingPhase("8CF31261A1100102030405060708098A", "Wrong check byte: expected 0xD0, received 0x8A",
+                 firstValues);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Too short: the battery gets its point, the rows past the reply's data
+    // show no number and get none.
+    ecu.on(request, EcuAnswer::reply(ScriptedEcu::hex("85F31261A1A011225F")));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), shortValues, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Status: OK"), 20000);
+    waitForRuns(2);
+    const QList<qint64> beforeShort = pointCounts();
+    waitForRuns(4);
+    QTRY_VERIFY_WITH_TIMEOUT(points("STATUS_UBATT") >= beforeShort.at(0) + 3, 20000);
+    QCOMPARE(points("STATUS_LAMBDA"), beforeShort.at(1));
+    QCOMPARE(points("TIA"), beforeShort.at(2));
+    QCOMPARE(shown(), shortValues);
+    choiceStays();
+    if (QTest::currentTestFailed())
+        return;
+
+    failingPhase("83F3127F21123A",
+                 "Refused by the ECU: service 0x21, reason 0x12 (sub-function not supported or invalid format)",
+                 shortValues);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Good again: every curve goes on from the points it had.
+    const QList<qint64> beforeAgain = pointCounts();
+    ecu.on(request, EcuAnswer::reply(goodAgain));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), againValues, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Status: OK"), 20000);
+    for (int i = 0; i < names.size(); ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(points(names.at(i)) >= beforeAgain.at(i) + 3, 20000);
+    choiceStays();
+    if (QTest::currentTestFailed())
+        return;
+    // Every point is a reading a reply gave.
+    const QSet<QString> batteryPoints{"12.2085", "13.0224", "12.28989"};
+    const QSet<QString> lambdaPoints{"604.17", "760.8928"};
+    const QSet<QString> tiaPoints{"50", "76"};
+    for (const QString &name : ticked) {
+        const QSet<QString> &allowed = name == "STATUS_UBATT" ? batteryPoints
+                                       : name == "STATUS_LAMBDA" ? lambdaPoints
+                                                                 : tiaPoints;
+        const CustomQwtCurveData *data = plot->plotWidgets().value(name)->plotWidget()->curveAt(0)->curveData();
+        for (qint64 i = 0; i < data->pointCount(); ++i)
+            QVERIFY2(allowed.contains(ExactNumber::of(data->rawY(i))),
+                     qPrintable(name + ": " + ExactNumber::of(data->rawY(i))));
+    }
+
+    const int before = lw->dataLogger()->lineCount();
+    QTRY_VERIFY_WITH_TIMEOUT(lw->dataLogger()->lineCount() >= before + 3, 20000);
+    QTest::mouseClick(exec, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!lw->isLogging(), 10000);
+    QTRY_COMPARE(linesLabel->text(), QString::number(lw->dataLogger()->lineCount()));
+
+    // The file: one header, a line a run; a run's cell only where it
+    // brought a value, never a 0 or a shifted byte; the phases in order.
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    QCOMPARE(lines.last(), QByteArray());
+    QCOMPARE(lines.size() - 2, linesLabel->text().toInt());
+    const QStringList titles = QString::fromLatin1(lines.first()).remove('\r').split(',');
+    const int batteryColumn = titles.indexOf("Battery");
+    const int lambdaColumn = titles.indexOf("Lambda");
+    const int tiaColumn = titles.indexOf("TIA");
+    QVERIFY2(titles.size() == 4 && batteryColumn > 0 && lambdaColumn > 0 && tiaColumn > 0,
+             lines.first().constData());
+    QStringList phases;
+    for (int i = 1; i + 1 < lines.size(); ++i) {
+        const QStringList cells = QString::fromLatin1(lines.at(i)).remove('\r').split(',');
+        QCOMPARE(cells.size(), 4);
+        const QStringList values{cells.at(batteryColumn), cells.at(lambdaColumn), cells.at(tiaColumn)};
+        const QString phase = values == firstValues   ? "good"
+                              : values == shortValues ? "short"
+                              : values == againValues ? "good again"
+                              : values == QStringList{"", "", ""} ? "failed"
+                                                                  : QString();
+        QVERIFY2(!phase.isEmpty(), lines.at(i).constData());
+        if (phases.isEmpty() || phases.last() != phase)
+            phases << phase;
+    }
+    QCOMPARE(phases, (QStringList{"good", "failed", "short", "failed", "good again"}));
+
+    // Bad replies are failed runs (each logged as an error of its reply),
+    // not faults of the port; nor is what the pseudo-terminal refuses when
+    // it opens.
+    const QStringList warnings = serialLog.lines().filter(QRegularExpression("^WARN "));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 }
 
 QTEST_MAIN(TestSerialEcuDemo)

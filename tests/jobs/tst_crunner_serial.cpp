@@ -332,11 +332,9 @@ void TestCRunnerSerial::terminalWarnsOfFaultsOnly()
     ecu->start();
     LogCapture log("serial");
     CRunner runner;
-    CJob first = bmssJob();
-    QCOMPARE(runner.runJob(first), 0);
-    // (Opening a pseudo-terminal, whatever it refuses is said then.)
-    const int opened = log.lines().size();
-    for (int i = 0; i < 5; ++i) {
+    // Opening a pseudo-terminal, which refuses parity, RTS and DTR: those
+    // refusals are no fault of the port.
+    for (int i = 0; i < 6; ++i) {
         CJob job = bmssJob();
         QCOMPARE(runner.runJob(job), 0);
     }
@@ -345,7 +343,7 @@ void TestCRunnerSerial::terminalWarnsOfFaultsOnly()
     CJob silent = bmssJob();
     QCOMPARE(runner.runJob(silent), int(CRunner::SerialFailed));
     QCOMPARE(silent.errorText, std::string("Timeout error"));
-    QStringList warnings = log.lines().mid(opened).filter(QRegularExpression("^(WARN|ERROR|FATAL) "));
+    QStringList warnings = log.lines().filter(QRegularExpression("^(WARN|ERROR|FATAL) "));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     QVERIFY2(!log.contains("error: 12"), qPrintable(log.lines().join('\n')));
 

@@ -125,8 +125,16 @@ void ScriptedEcu::on(const QByteArray &request, const EcuAnswer &answer)
 
 void ScriptedEcu::on(const QByteArray &request, const QList<EcuAnswer> &answers)
 {
+    const QByteArray framed = withCheck(request, check);
     std::lock_guard<std::mutex> lock(mutex);
-    entries.append(Entry{withCheck(request, check), answers, 0});
+    for (Entry &e : entries) {
+        if (e.request == framed) {
+            e.answers = answers;
+            e.used = 0;
+            return;
+        }
+    }
+    entries.append(Entry{framed, answers, 0});
 }
 
 void ScriptedEcu::otherwise(const EcuAnswer &answer)

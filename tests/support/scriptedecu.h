@@ -80,6 +80,8 @@ public:
     void setQuietGapMs(int ms) { quietGapMs = ms; }
     // The request without its check byte; the ECU expects the check byte of
     // its kind after it. Several answers are used in turn, the last repeats.
+    // Scripting a request again replaces its answers from the next request
+    // on, also while the ECU runs.
     void on(const QByteArray &request, const EcuAnswer &answer);
     void on(const QByteArray &request, const QList<EcuAnswer> &answers);
     // Answer for requests that are not scripted (default: echo only).
