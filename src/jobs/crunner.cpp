@@ -850,24 +850,55 @@ int CRunner::runSerial(CJob &job)
     if (ecuMsg.hasError() || malformed) {
         LOG4CPLUS_DEBUG(logger, "msg hasErrors true");
         job.errorText = failureText(ecuMsg);
+        reportReplyProblem(job.errorText);
         return SerialFailed;
     }
     if (!readTimedOut && ecuMsg.isRefusal()) {
         // The ECU's answer, not its values: busy, conditions not met, a
         // request it does not take.
         job.errorText = failureText(ecuMsg);
-        LOG4CPLUS_INFO_FMT(serialLogger, "%s", job.errorText.c_str());
+        reportReplyProblem(job.errorText);
         return SerialFailed;
     }
     if (!readTimedOut) {
         EcuDataResponse response;
         const QByteArray reply = ecuMsg.message();
         response.setReply(reply, ecuMsg.dataBegin(), ecuMsg.dataEnd());
-        dataSolver.fillJobResults(job, response);
+        if (!dataSolver.fillJobResults(job, response)) {
+            // A reply that nothing decodes gave no value: the job did not
+            // measure what it was run for.
+            job.errorText = noTableText(job);
+            reportReplyProblem(job.errorText);
+            return SerialFailed;
+        }
+        const int lacking = dataSolver.lackingResults();
+        reportReplyProblem(lacking == 0 ? std::string()
+                                        : "Short reply: " + std::to_string(lacking) + " of "
+                                              + std::to_string(job.getResultCount()) + " values not in its data");
         customExpressions.applyExpressions(job);
         LOG4CPLUS_DEBUG(logger, "<runjob");
         return 0;
     }
     job.errorText = "Timeout error";
     return SerialFailed;
+}
+
+std::string CRunner::noTableText(const CJob &job) const
+{
+    const std::string key = Latin1::toStd(Latin1::toQString(job.ecuName).remove(QStringLiteral("_SERIAL")));
+    if (!dataSolver.getEcuDataTable(job))
+        return "No data table decodes " + job.ecuName + "'s replies: ecudata/" + key + "_DATATABLE is missing";
+    return "The data table of " + key + " has no rows for the telegram " + job.telegram;
+}
+
+void CRunner::reportReplyProblem(const std::string &problem)
+{
+    // A serial job repeats many times a second: the terminal hears of a bad
+    // reply when it first comes and when it changes, not with every run;
+    // the job's error text says it every time.
+    if (problem == reportedReplyProblem)
+        return;
+    reportedReplyProblem = problem;
+    if (!problem.empty())
+        LOG4CPLUS_WARN_FMT(serialLogger, "%s", problem.c_str());
 }

@@ -133,6 +133,10 @@ private:
     // Port name and reason of the last opening that failed, warned about
     // once; cleared when the port opens.
     QString warnedOpenFailure;
+    // The bad reply the terminal last heard of; empty after a whole reply.
+    std::string reportedReplyProblem;
+    void reportReplyProblem(const std::string &problem);
+    std::string noTableText(const CJob &job) const;
     EcuDataSolver dataSolver;
     EcuMsg ecuMsg;
     bool readTimedOut = false;

@@ -89,7 +89,7 @@ EcuDataTable *EcuDataSolver::getEcuDataTable(const CJob &job) const
     LOG4CPLUS_DEBUG_FMT(logger, "key: %s", KELVO_QS(key));
     EcuDataTable *table = tables.value(key, nullptr);
     if (!table) {
-        LOG4CPLUS_ERROR_FMT(logger, "no EcuDataTable found for key: %s", KELVO_QS(key));
+        LOG4CPLUS_DEBUG_FMT(logger, "no EcuDataTable found for key: %s", KELVO_QS(key));
         return nullptr;
     }
     LOG4CPLUS_DEBUG_FMT(logger, "return EcuDataTable: %s", KELVO_QS(key));
@@ -100,6 +100,7 @@ bool EcuDataSolver::fillJobResults(CJob &job, EcuDataResponse &response)
 {
     LOG4CPLUS_DEBUG_FMT(logger, "fillJobResults: %s", job.jobName.c_str());
     const QByteArray &reply = response.data();
+    lacking = 0;
 
     if (Latin1::toQString(job.ecuName) == digitalEcu && job.jobName.rfind(digitalJobPrefix, 0) == 0) {
         const bool held = response.holds(digitalStatusByte, 1);
@@ -110,7 +111,8 @@ bool EcuDataSolver::fillJobResults(CJob &job, EcuDataResponse &response)
             for (int j = 0; j < 6; ++j)
                 zlist << (status & (1 << j));
         } else {
-            LOG4CPLUS_ERROR_FMT(logger, "digital status: data [%d, %d) do not hold the status byte [%d]",
+            lacking += 6;
+            LOG4CPLUS_DEBUG_FMT(logger, "digital status: data [%d, %d) do not hold the status byte [%d]",
                                 response.dataBegin(), response.dataEnd(), digitalStatusByte);
         }
         for (int j = 0; j < 6; ++j) {
@@ -161,8 +163,10 @@ void EcuDataSolver::solveResults(CJob &job, const ResultInfoRow &row, const EcuD
         r.setTextValue(Latin1::toStd(percentE(value)));
     } else {
         // A reply too short for the row (a refusal, a cut reply): what lies
-        // there is a check byte, a header or nothing at all, no value.
-        LOG4CPLUS_ERROR_FMT(logger, "getSingleResult: data [%d, %d) do not hold row byte [%d]",
+        // there is a check byte, a header or nothing at all, no value. The
+        // runner reports the short reply, once and not row by row.
+        ++lacking;
+        LOG4CPLUS_DEBUG_FMT(logger, "getSingleResult: data [%d, %d) do not hold row byte [%d]",
                             response.dataBegin(), response.dataEnd(), bytePosition(row));
         setNoNumber(r);
     }
@@ -177,7 +181,7 @@ double EcuDataSolver::getSingleResult(const ResultInfoRow &row, const EcuDataRes
     const QByteArray &d = response.data();
     const int b = bytePosition(row);
     if (!replyHoldsRow(row, response)) {
-        LOG4CPLUS_ERROR_FMT(logger, "getSingleResult: data [%d, %d) do not hold row byte [%d]",
+        LOG4CPLUS_DEBUG_FMT(logger, "getSingleResult: data [%d, %d) do not hold row byte [%d]",
                             response.dataBegin(), response.dataEnd(), b);
         return std::numeric_limits<double>::quiet_NaN();
     }

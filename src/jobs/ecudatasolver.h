@@ -37,6 +37,9 @@ public:
     // that a job always brings the same results: a row whose bytes are not
     // among the reply's data gives one without a number.
     bool fillJobResults(CJob &job, EcuDataResponse &response);
+    // The results of the last fill that got no number because the reply's
+    // data did not hold their bytes.
+    int lackingResults() const { return lacking; }
     void solveResults(CJob &job, const ResultInfoRow &row, const EcuDataResponse &response);
     // The value of one row; no number (NaN) when the reply's data do not
     // hold its bytes.
@@ -61,5 +64,6 @@ public:
 private:
     QHash<QString, EcuDataTable *> tables;
     QList<ResultInfoRow> scratchRows;
+    int lacking = 0;
     log4cplus::Logger logger;
 };

@@ -60,7 +60,7 @@ bool EcuDataTable::getResultsByTelegram(const CJob &job, QList<ResultInfoRow> &o
 {
     const auto group = rowGroups.constFind(Latin1::toQString(job.telegram));
     if (group == rowGroups.constEnd()) {
-        LOG4CPLUS_WARN_FMT(logger, "job telegram:%s NOT FOUND from table", job.telegram.c_str());
+        LOG4CPLUS_DEBUG_FMT(logger, "job telegram:%s NOT FOUND from table", job.telegram.c_str());
         return false;
     }
     out.append(*group);

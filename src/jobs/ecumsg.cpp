@@ -54,7 +54,7 @@ void EcuMsg::updateStatus()
         // A reply length of 0 leaves no check byte to verify: not a reply.
         m_status = ChecksumError;
         m_expectedCheck = m_receivedCheck = -1;
-        LOG4CPLUS_ERROR_FMT(logger, "empty reply message, no check byte");
+        LOG4CPLUS_DEBUG_FMT(logger, "empty reply message, no check byte");
         return;
     }
     const QByteArray body = m_message.left(m_message.size() - 1);
@@ -65,8 +65,9 @@ void EcuMsg::updateStatus()
     if (expected == got) {
         m_status = Complete;
     } else {
+        // The runner reports what failed, once for a run of bad replies.
         m_status = ChecksumError;
-        LOG4CPLUS_ERROR_FMT(logger, "chksum error expected %x got %x", unsigned(expected), unsigned(got));
+        LOG4CPLUS_DEBUG_FMT(logger, "chksum error expected %x got %x", unsigned(expected), unsigned(got));
     }
 }
 

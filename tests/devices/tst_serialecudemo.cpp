@@ -506,11 +506,13 @@ void TestSerialEcuDemo::badRepliesTakeNothingAway()
     }
     QCOMPARE(phases, (QStringList{"good", "failed", "short", "failed", "good again"}));
 
-    // Bad replies are failed runs (each logged as an error of its reply),
-    // not faults of the port; nor is what the pseudo-terminal refuses when
-    // it opens.
-    const QStringList warnings = serialLog.lines().filter(QRegularExpression("^WARN "));
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    // Each phase of bad replies (several runs each) is told once, when it
+    // begins; what the pseudo-terminal refuses when it opens is no fault.
+    const QStringList warnings = serialLog.lines().filter(QRegularExpression("^(WARN|ERROR) "));
+    QCOMPARE(warnings, (QStringList{"WARN Wrong check byte: expected 0xD0, received 0x8A",
+                                    "WARN Short reply: 8 of 11 values not in its data",
+                                    "WARN Refused by the ECU: service 0x21, reason 0x12 (sub-function not "
+                                    "supported or invalid format)"}));
 }
 
 QTEST_MAIN(TestSerialEcuDemo)

@@ -79,6 +79,8 @@ private slots:
     void badRepliesGiveNoValues_data();
     void badRepliesGiveNoValues();
     void goodReplyAfterBadOnes();
+    void replyNothingDecodes_data();
+    void replyNothingDecodes();
     void terminalWarnsOfFaultsOnly();
     void silenceTimesOut();
     void missingPort();
@@ -323,6 +325,42 @@ void TestCRunnerSerial::goodReplyAfterBadOnes()
         QVERIFY(!hasNoNumber(job.resultAt(i)));
     }
     QCOMPARE(findResult(job, "STATUS_UBATT")->realValue, 150 * 0.08139);
+}
+
+void TestCRunnerSerial::replyNothingDecodes_data()
+{
+    QTest::addColumn<bool>("tableSwitchedOn");
+    QTest::addColumn<QString>("telegram");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no table") << false << "8212F321A1"
+                              << "No data table decodes MRMA24_SERIAL's replies: ecudata/MRMA24_DATATABLE is missing";
+    QTest::newRow("telegram not in the table") << true << "8212F321A2"
+                                               << "The data table of MRMA24 has no rows for the telegram 8212F321A2";
+}
+
+// A whole reply that no table decodes measured nothing: the job fails and
+// says why, and the terminal hears of it once, not with every run.
+void TestCRunnerSerial::replyNothingDecodes()
+{
+    QFETCH(bool, tableSwitchedOn);
+    QFETCH(QString, telegram);
+    QFETCH(QString, error);
+    if (!tableSwitchedOn)
+        QVERIFY(QFile::remove("ecudata/MRMA24_DATATABLE"));
+    ecu->setCheck(ScriptedEcu::Check::Sum);
+    const QByteArray request = ScriptedEcu::hex(telegram.toLatin1());
+    ecu->on(request, EcuAnswer::reply(ScriptedEcu::hex("85F31261A1A011225F")));
+    ecu->start();
+    LogCapture log("serial");
+    CRunner runner;
+    for (int i = 0; i < 3; ++i) {
+        CJob job = mrmaJob();
+        job.telegram = telegram.toStdString();
+        QCOMPARE(runner.runJob(job), int(CRunner::SerialFailed));
+        QCOMPARE(QString::fromStdString(job.errorText), error);
+        QCOMPARE(job.getResultCount(), 0);
+    }
+    QCOMPARE(log.lines().filter(QRegularExpression("^(WARN|ERROR) ")), QStringList{"WARN " + error});
 }
 
 void TestCRunnerSerial::terminalWarnsOfFaultsOnly()
