@@ -5,6 +5,7 @@
 // one at a time, gone when the window closes.
 #include "basic2dchart.h"
 #include "basic2dcharttableview.h"
+#include "chartboxes.h"
 #include "basicgauge.h"
 #include "csvgraphwindow.h"
 #include "customqwtcurve.h"
@@ -120,6 +121,7 @@ private slots:
     void twoEcusColumnsOfOneNameTellApart();
     void alikeColumnsOfOneJobTellApart();
     void chartOffersEveryDevicesColumns();
+    void chartNamesColumnsByTitleAndSource();
     void dialsTakeTheDefinitionOfTheirResult_data();
     void dialsTakeTheDefinitionOfTheirResult();
 
@@ -546,7 +548,8 @@ void TestPlayBackTester::resavedLogPlaysUnderItsNames()
 void TestPlayBackTester::byteDataPlaysAsText()
 {
     const QString file = playbackfixture::writeByteDataLog();
-    // The chart bins BINARY_DATA over "Engine speed" (the keys it stores).
+    // The chart had binned BINARY_DATA over "Engine speed" (the keys it
+    // stores).
     QVERIFY(workDir->write("kelvo.ini", "[chart2D]\nlastXresult=MOTOR.Engine speed (MSV70)\n"
                                         "lastYresult=MOTOR.Engine speed (MSV70)\n"
                                         "lastZresult=MOTOR.BINARY_DATA (MSV70)\n"));
@@ -590,9 +593,12 @@ void TestPlayBackTester::byteDataPlaysAsText()
         if (dial->resultPair().resultName != "Engine speed")
             QVERIFY2(!dial->gauge()->hasValue(), dial->resultPair().resultName.c_str());
     }
-    // Every row has reached the chart: it set no cell.
+    // Every row has reached the chart: the byte data is not offered for
+    // its axes, and no cell holds a number read from it.
     QCoreApplication::processEvents();
-    QCOMPARE(cells.count(), 0);
+    QCOMPARE(chartboxes::entries(chartboxes::box(chart, "cmbCell")), QStringList{"Engine speed - MOTOR"});
+    for (const QList<QVariant> &cell : qAsConst(cells))
+        QVERIFY(cell.at(2).toDouble() == 3655.5 || cell.at(2).toDouble() == 3700.25);
     // The graph of the whole log draws the number only.
     auto *graph = qobject_cast<CSVGraphWindow *>(tester.graphWindow());
     QVERIFY(graph);
@@ -710,9 +716,9 @@ void TestPlayBackTester::chartOffersEveryDevicesColumns()
             items << cell->itemText(i);
         return items;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(offered(), (QStringList{"14POINT7.AFR", "14POINT7.BOOST"}), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(offered(), (QStringList{"AFR - 14POINT7", "BOOST - 14POINT7"}), 30000);
     bar->setValue(1);
-    const QStringList all{"14POINT7.AFR", "14POINT7.BOOST", "INNOVATE.LM-2_LAMBDA_1", "INNOVATE.LM-2_AFR_2"};
+    const QStringList all{"AFR - 14POINT7", "BOOST - 14POINT7", "LM-2_LAMBDA_1 - INNOVATE", "LM-2_AFR_2 - INNOVATE"};
     QTRY_COMPARE_WITH_TIMEOUT(offered(), all, 30000);
     for (const char *box : {"cmbXResult", "cmbYResult"}) {
         auto *combo = child<QComboBox>(chart, box);
@@ -733,6 +739,84 @@ void TestPlayBackTester::chartOffersEveryDevicesColumns()
     };
     QTRY_COMPARE_WITH_TIMEOUT(cellText(), QString("14.60"), 30000);
     QCOMPARE(offered(), all);
+}
+
+// A log of MSV70's measurement values beside a PLX hub and an AEM, as the
+// Data Logger writes their columns (byte data and the AEM's raw line
+// among them): PlayBack's chart offers each number column as the live chart
+// offers its result, by title and source, and nothing else; the choice
+// "kelvo.ini" kept in the form PlayBack's chart has always stored comes
+// back; the open list shows its longest entry whole.
+void TestPlayBackTester::chartNamesColumnsByTitleAndSource()
+{
+    using namespace loggerfixture;
+    QVERIFY(workDir->write("kelvo.ini", "[chart2D]\n"
+                                        "lastXresult=PLX_SERIAL_REALTIME.Exhaust gas temperature #0\n"
+                                        "lastYresult=MW_SELECT_LESEN_NORM.Engine speed (MSV70)\n"
+                                        "lastZresult=AEM_AFR.Air/fuel ratio\n"));
+    CsvLogOptions o;
+    o.fill = false;
+    o.prefix = QStringLiteral("drive_");
+    CsvLogWriter w(o, t0());
+    w.addColumn("MSV70", "MW_SELECT_LESEN_NORM", "STAT_ENG_NAVRG_WERT", "Engine speed");
+    w.addColumn("MSV70", "MW_SELECT_LESEN_NORM", "STAT_CTSCD_TCLNT_WERT", "Coolant temperature");
+    CJobResultPair binary = column("MW_SELECT_LESEN_NORM", "BINARY_DATA", nullptr, 7, "MSV70");
+    binary.result.typeName = "binary";
+    w.logger().addToFilter(binary);
+    w.addColumn("", "PLX_SERIAL_REALTIME", "STAT_SENSOR_1_0", "Exhaust gas temperature #0");
+    w.addColumn("", "PLX_SERIAL_REALTIME", "STAT_AFR_0", "Wideband air/fuel #0");
+    w.addColumn("", "AEM_AFR", "AEM_AFR_VALUE", "Air/fuel ratio");
+    CJobResultPair raw = column("AEM_AFR", "rawdata", nullptr, 6, "");
+    raw.result.typeName = "string";
+    w.logger().addToFilter(raw);
+    w.start();
+    for (int i = 0; i < 3; ++i) {
+        const qint64 at = t0() + 300 * i;
+        CJob msv70("MSV70", "MW_SELECT_LESEN_NORM");
+        msv70.timeStamp = at + 100;
+        msv70.addResult(result("STAT_ENG_NAVRG_WERT", QByteArray::number(2000 + 100 * i).constData()));
+        msv70.addResult(result("STAT_CTSCD_TCLNT_WERT", "88"));
+        CJobResult bytes = result("BINARY_DATA", "0011223344", 7);
+        bytes.typeName = "binary";
+        msv70.addResult(bytes);
+        w.write(msv70);
+        w.write("", "PLX_SERIAL_REALTIME", at + 200,
+                {{"STAT_SENSOR_1_0", QString::number(700 + i)}, {"STAT_AFR_0", QStringLiteral("14.7")}});
+        CJob aemJob("", "AEM_AFR");
+        aemJob.timeStamp = at + 300;
+        aemJob.addResult(result("AEM_AFR_VALUE", "14.7"));
+        CJobResult line = result("rawdata", "31342e370931", 6);
+        line.typeName = "string";
+        aemJob.addResult(line);
+        w.write(aemJob);
+    }
+    const QString file = QFileInfo(w.stop()).fileName();
+
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    child<QCheckBox>(&tester, "chkChart2D")->setChecked(true);
+    QSignalSpy shown(&tester, &PlayBackTester::jobFinished);
+    QVERIFY(openLog(tester, file));
+    auto *chart = qobject_cast<Basic2DChart *>(tester.chartWindow());
+    QVERIFY(chart);
+    // The first three rows shown: one of each job.
+    for (int row = 1; row <= 3; ++row) {
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), row, 30000);
+        if (row < 3)
+            child<QPushButton>(&tester, "pushButton_4")->click();
+    }
+    const QString mw = " - MW_SELECT_LESEN_NORM";
+    const QString egt = "Exhaust gas temperature #0 - PLX_SERIAL_REALTIME";
+    const QString aemAfr = "Air/fuel ratio - AEM_AFR";
+    const QStringList all{"Engine speed" + mw, "Coolant temperature" + mw, egt,
+                          "Wideband air/fuel #0 - PLX_SERIAL_REALTIME", aemAfr};
+    QComboBox *x = chartboxes::box(chart, "cmbXResult");
+    QTRY_COMPARE_WITH_TIMEOUT(chartboxes::entries(x), all, 30000);
+    for (const char *name : {"cmbYResult", "cmbCell"})
+        QCOMPARE(chartboxes::entries(chartboxes::box(chart, name)), all);
+    QCOMPARE(chartboxes::chosen(chart), (QStringList{egt, "Engine speed" + mw, aemAfr}));
+    QString why;
+    QVERIFY2(chartboxes::listShowsLongestWhole(x, &why), qPrintable(why));
 }
 
 void TestPlayBackTester::dialsTakeTheDefinitionOfTheirResult_data()

@@ -1,9 +1,11 @@
 #pragma once
-// Which job a logged value comes from. Two ECUs' jobs of one name are two
-// jobs, as they are two entries of the job queue (its key: display name and
-// ECU). Two logged jobs that differ only by their arguments are told apart
-// by them as well; elsewhere the arguments do not count, so that a plot
-// window whose job gets new arguments keeps its columns.
+// Which job a logged value comes from, and how the Data Logger's lists name
+// their entries (the 2-D chart names its own the same way). Two ECUs' jobs
+// of one name are two jobs, as they are two entries of the job queue (its
+// key: display name and ECU). Two logged jobs that differ only by their
+// arguments are told apart by them as well; elsewhere the arguments do not
+// count, so that a plot window whose job gets new arguments keeps its
+// columns.
 #include "cjob.h"
 
 #include <QList>
