@@ -267,6 +267,11 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
     offerResultsOf(argJob, displayName);
 }
 
+void Basic2DChart::offerResults(CJob argJob)
+{
+    offerResultsOf(argJob, argJob.getDisplayName());
+}
+
 void Basic2DChart::offerResultsOf(const CJob &argJob, const QString &displayName)
 {
     // Every job's results are offered, whatever came before it (an ECU's

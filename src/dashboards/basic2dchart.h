@@ -65,6 +65,9 @@ signals:
 
 public slots:
     void onJobFinished(CJob argJob, int result);
+    // Offers the job's results in the boxes without binning its values (a
+    // row PlayBack shows while stopped).
+    void offerResults(CJob argJob);
     void on_pushButton_clicked();
     void on_btnSetVal_clicked();
     void addResultsToCombos(const QString &res);

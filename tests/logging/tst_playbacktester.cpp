@@ -121,6 +121,8 @@ private slots:
     void twoEcusColumnsOfOneNameTellApart();
     void alikeColumnsOfOneJobTellApart();
     void chartOffersEveryDevicesColumns();
+    void chartCountsEachRowOncePerPass_data();
+    void chartCountsEachRowOncePerPass();
     void chartNamesColumnsByTitleAndSource();
     void dialsTakeTheDefinitionOfTheirResult_data();
     void dialsTakeTheDefinitionOfTheirResult();
@@ -727,18 +729,131 @@ void TestPlayBackTester::chartOffersEveryDevicesColumns()
     }
     cell->setCurrentIndex(3);
     child<QPushButton>(chart, "pushButton")->click();
-    // Rows 2 and 3: 2000 and 20 from the 14Point7, 14.6 from the Innovate.
+    // Rows 2 and 3: 2000 and 20 from the 14Point7, 14.6 from the Innovate;
+    // shown by the scroll bar they bin nothing, played they do.
     QSignalSpy jobs(&tester, &PlayBackTester::jobFinished);
     bar->setValue(2);
     QTRY_VERIFY_WITH_TIMEOUT(!jobs.isEmpty() && jobs.last().at(0).value<CJob>().jobName == "14POINT7", 30000);
     bar->setValue(3);
+    QTRY_VERIFY_WITH_TIMEOUT(jobs.last().at(0).value<CJob>().jobName == "INNOVATE", 30000);
     auto *table = chart->findChild<Basic2DChartTableView *>("tableView");
     auto cellText = [table] {
         const QStandardItem *item = table->tableModel()->item(2, 2);
         return item ? item->text() : QString();
     };
+    QCoreApplication::processEvents();
+    QCOMPARE(cellText(), QString());
+    child<QSpinBox>(&tester, "spnSpeed")->setValue(0);
+    bar->setValue(2);
+    auto *play = child<QPushButton>(&tester, "btnStart");
+    play->click();
+    QTRY_COMPARE_WITH_TIMEOUT(play->text(), QString("Play"), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(cellText(), QString("14.60"), 30000);
     QCOMPARE(offered(), all);
+}
+
+void TestPlayBackTester::chartCountsEachRowOncePerPass_data()
+{
+    QTest::addColumn<QList<int>>("before"); // the scroll bar's moves before Start
+    QTest::addColumn<int>("stopAt");        // rows played when Stop is pressed, and Play again; 0: no Stop
+    QTest::addColumn<QString>("atTheEnd");  // "" or "Play" or "from 0": what follows the end of the pass
+    QTest::addColumn<int>("count");         // the Count page's total at the end
+    QTest::newRow("scroll bar to row 0") << QList<int>{10, 0} << 0 << "" << 51;
+    QTest::newRow("scroll bar to the middle") << QList<int>{25} << 0 << "" << 26;
+    QTest::newRow("to the end, back, then to the middle") << QList<int>{50, 3, 25} << 0 << "" << 26;
+    QTest::newRow("Stop and Play again") << QList<int>{} << 20 << "" << 51;
+    QTest::newRow("Play again at the end of the pass") << QList<int>{} << 0 << "Play" << 51;
+    QTest::newRow("a second pass from row 0") << QList<int>{} << 0 << "from 0" << 102;
+}
+
+// A log of 51 rows whose X, Y and Z fall into the default grid, played
+// into PlayBack's chart: each row played reaches the chart's pages once a
+// pass, whatever the scroll bar showed before Start, across Stop and Play
+// again, and at the end; the text and the dials get each row of the pass
+// once too.
+void TestPlayBackTester::chartCountsEachRowOncePerPass()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(int, stopAt);
+    QFETCH(QString, atTheEnd);
+    QFETCH(int, count);
+    const QString file =
+        QFileInfo(playbackfixture::writeLog(51, 10, {"STAT_A_WERT", "STAT_B_WERT", "STAT_C_WERT"})).fileName();
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    child<QCheckBox>(&tester, "chkChart2D")->setChecked(true);
+    child<QSpinBox>(&tester, "spnSpeed")->setValue(0);
+    QVERIFY(openLog(tester, file));
+    auto *chart = qobject_cast<Basic2DChart *>(tester.chartWindow());
+    QVERIFY(chart);
+    // Row 0, shown at the opening, offers the columns: A (0 .. 50) over B
+    // (0 .. 100), C in the cells.
+    auto *cell = child<QComboBox>(chart, "cmbCell");
+    QTRY_COMPARE_WITH_TIMEOUT(cell->count(), 3, 30000);
+    child<QComboBox>(chart, "cmbXResult")->setCurrentIndex(0);
+    child<QComboBox>(chart, "cmbYResult")->setCurrentIndex(1);
+    cell->setCurrentIndex(2);
+    QCOMPARE(cell->currentText(), QString("STAT_C_WERT - MOTOR"));
+    child<QPushButton>(chart, "pushButton")->click();
+
+    auto stampOf = [](const QList<QVariant> &emitted) { return int(emitted.at(0).value<CJob>().timeStamp / 10); };
+    QSignalSpy shown(&tester, &PlayBackTester::jobFinished);
+    auto *bar = child<QScrollBar>(&tester, "horizontalScrollBar");
+    for (int row : before) {
+        bar->setValue(row);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && stampOf(shown.last()) == row, 30000);
+    }
+    const int first = bar->value();
+    auto *counts = child<Basic2DChartTableView>(chart, "tableCount");
+    auto total = [counts] {
+        int sum = 0;
+        QStandardItemModel *model = counts->tableModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int col = 0; col < model->columnCount(); ++col)
+                if (const QStandardItem *item = model->item(row, col))
+                    sum += item->text().toInt();
+        return sum;
+    };
+    QCoreApplication::processEvents();
+    QCOMPARE(total(), 0);
+
+    auto *start = child<QPushButton>(&tester, "btnStart");
+    // The rows the text and the dials got since Start.
+    QList<int> sinceStart;
+    connect(&tester, &PlayBackTester::jobFinished, this, [&](const CJob &job) {
+        sinceStart << int(job.timeStamp / 10);
+        // Stopped while the row is taken: the player has not gone on yet.
+        if (sinceStart.size() == stopAt)
+            start->click();
+    });
+    start->click();
+    if (stopAt > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(sinceStart.size(), stopAt, 30000);
+        QCOMPARE(start->text(), QString("Play"));
+        start->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Play"), 60000);
+    QList<int> rows;
+    for (int row = first; row <= 50; ++row)
+        rows << row;
+    QTRY_COMPARE_WITH_TIMEOUT(sinceStart, rows, 30000);
+
+    if (atTheEnd == "Play") {
+        start->click();
+        QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Play"), 30000);
+    } else if (atTheEnd == "from 0") {
+        bar->setValue(0);
+        QTRY_COMPARE_WITH_TIMEOUT(stampOf(shown.last()), 0, 30000);
+        sinceStart.clear();
+        start->click();
+        QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Play"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(sinceStart.size(), 51, 30000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(total(), count, 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(total(), count);
+    if (atTheEnd == "Play")
+        QCOMPARE(sinceStart, rows);
 }
 
 // A log of MSV70's measurement values beside a PLX hub and an AEM, as the
