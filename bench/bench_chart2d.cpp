@@ -56,8 +56,8 @@ CJob makeJob(double x, double y, double z)
 void chooseJobsValues(Basic2DChart &chart)
 {
     chart.onJobFinished(makeJob(0, 0, 0), 0);
-    // The keys of a job of an ECU name the ECU.
-    auto key = [](int i) { return QStringLiteral("MW_SELECT_LESEN_NORM.STAT_VALUE_%1_WERT (D73N57C0)").arg(i); };
+    // Entries read as the result's title, then its job.
+    auto key = [](int i) { return QStringLiteral("STAT_VALUE_%1_WERT - MW_SELECT_LESEN_NORM").arg(i); };
     chart.findChild<QComboBox *>("cmbXResult")->setCurrentText(key(3));
     chart.findChild<QComboBox *>("cmbYResult")->setCurrentText(key(7));
     chart.findChild<QComboBox *>("cmbCell")->setCurrentText(key(9));

@@ -3,17 +3,18 @@
 
 #include "avg2dcharttableview.h"
 #include "basic2dchartutils.h"
+#include "exactnumber.h"
 #include "chart3d.h"
+#include "jobidentity.h"
 #include "kelvosettings.h"
 #include "latin1.h"
 #include "mdihost.h"
 #include "numbertext.h"
+#include "resultcombobox.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QMdiSubWindow>
-#include <QStyle>
+#include <QPair>
 #include <cmath>
 #include <utility>
 
@@ -64,11 +65,13 @@ Basic2DChart::Basic2DChart(QWidget *parent)
 
 Basic2DChart::~Basic2DChart()
 {
+    // The results chosen, by their keys: the boxes show titles, which may
+    // read otherwise next time (with an ECU beside another's).
     if (!ui->cmbCell->currentText().isEmpty()) {
         auto settings = KelvoSettings::open();
-        settings->setValue(QLatin1String(lastKeys[0]), ui->cmbXResult->currentText());
-        settings->setValue(QLatin1String(lastKeys[1]), ui->cmbYResult->currentText());
-        settings->setValue(QLatin1String(lastKeys[2]), ui->cmbCell->currentText());
+        settings->setValue(QLatin1String(lastKeys[0]), chosenIn(ui->cmbXResult).key);
+        settings->setValue(QLatin1String(lastKeys[1]), chosenIn(ui->cmbYResult).key);
+        settings->setValue(QLatin1String(lastKeys[2]), chosenIn(ui->cmbCell).key);
     }
     delete ui;
 }
@@ -262,26 +265,40 @@ void Basic2DChart::onJobFinished(CJob argJob, int result)
     } else {
         LOG4CPLUS_DEBUG(logger, "values NOT OK");
     }
+    offerResultsOf(argJob, displayName);
+}
+
+void Basic2DChart::offerResults(CJob argJob)
+{
+    offerResultsOf(argJob, argJob.getDisplayName());
+}
+
+void Basic2DChart::offerResultsOf(const CJob &argJob, const QString &displayName)
+{
     // Every job's results are offered, whatever came before it (an ECU's
     // job of many results, then a device's of two): once for each job and
     // result count, so that the chart, which receives every job of the
     // program, looks at the names only when they may be new.
     Shape shape{argJob.ecuName, displayName, argJob.getResultCount()};
-    if (!shapesOffered.contains(shape)) {
-        QVector<Source> sources;
-        sources.reserve(argJob.getResultCount());
-        for (const CJobResult &r : argJob.results) {
-            Source source;
-            source.key = Basic2DChartUtils::resultKey(argJob, r);
-            source.named = true;
-            source.ecu = argJob.ecuName;
-            source.job = displayName;
-            source.result = r.name;
-            sources << source;
-        }
-        shapesOffered.insert(std::move(shape));
-        offer(sources, false);
+    if (shapesOffered.contains(shape))
+        return;
+    QVector<Source> sources;
+    sources.reserve(argJob.getResultCount());
+    for (const CJobResult &r : argJob.results) {
+        // Byte data and texts set no cell: an axis of them would stay empty.
+        if (!ExactNumber::carriesNumber(r))
+            continue;
+        Source source;
+        source.key = Basic2DChartUtils::resultKey(argJob, r);
+        source.named = true;
+        source.ecu = argJob.ecuName;
+        source.job = displayName;
+        source.result = r.name;
+        source.title = Basic2DChartUtils::resultTitle(r);
+        sources << source;
     }
+    shapesOffered.insert(std::move(shape));
+    offer(sources, false);
 }
 
 bool Basic2DChart::kindChanged(std::optional<ResultKind> &kind, const CJobResult &result)
@@ -308,7 +325,62 @@ void Basic2DChart::addResultsToCombos(const QString &res)
 {
     Source source;
     source.key = res;
+    source.text = res;
     offer({source}, true);
+}
+
+int Basic2DChart::indexOfKey(const QComboBox *combo, const QString &key) const
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        bool ok = false;
+        const int at = combo->itemData(i).toInt(&ok);
+        if (ok && at >= 0 && at < offered.size() && offered.at(at).key == key)
+            return i;
+    }
+    return -1;
+}
+
+void Basic2DChart::nameEntries()
+{
+    // Named as the Data Logger's lists name their entries: two results of
+    // one job titled alike are told apart by their result names; the source
+    // follows the title; an entry that would read as another's gets its
+    // ECU (a device's job, which has none, its name).
+    QList<QPair<QString, CJob>> entries;
+    QStringList resultNames;
+    QVector<int> at;
+    for (int i = 0; i < offered.size(); ++i) {
+        const Source &source = offered.at(i);
+        if (!source.named)
+            continue;
+        CJob job(source.ecu, Latin1::toStd(source.job));
+        entries << qMakePair(source.title, job);
+        resultNames << Latin1::toQString(source.result);
+        at << i;
+    }
+    const QStringList titles = JobIdentity::partResults(entries, resultNames);
+    for (int k = 0; k < entries.size(); ++k)
+        entries[k].first = titles.at(k) + QStringLiteral(" - ") + entries.at(k).second.getDisplayName();
+    const QStringList texts = JobIdentity::distinctTexts(entries);
+    for (int k = 0; k < at.size(); ++k) {
+        Source &source = offered[at.at(k)];
+        source.text = texts.at(k);
+        source.titleLength = titles.at(k).size();
+    }
+
+    ResultComboBox *const combos[3] = {ui->cmbXResult, ui->cmbYResult, ui->cmbCell};
+    for (ResultComboBox *combo : combos) {
+        for (int i = 0; i < combo->count(); ++i) {
+            const Source &source = offered.at(combo->itemData(i).toInt());
+            if (combo->itemText(i) != source.text)
+                combo->setItemText(i, source.text);
+            if (combo->itemData(i, Qt::ToolTipRole).toString() != source.text)
+                combo->setItemData(i, source.text, Qt::ToolTipRole);
+            if (combo->itemData(i, ResultComboBox::TitleLengthRole).toInt() != source.titleLength)
+                combo->setItemData(i, source.titleLength, ResultComboBox::TitleLengthRole);
+        }
+        combo->fitListToEntries();
+    }
 }
 
 void Basic2DChart::offer(const QVector<Source> &sources, bool applyAlways)
@@ -317,28 +389,21 @@ void Basic2DChart::offer(const QVector<Source> &sources, bool applyAlways)
     int shown[3];
     for (int i = 0; i < 3; ++i)
         shown[i] = combos[i]->currentIndex();
-    const QFontMetrics metrics(ui->cmbXResult->font());
     bool added = false;
     for (const Source &source : sources) {
         const QString identity = source.identity();
-        if (offeredIndex.contains(identity)
-            || (!source.named && combos[0]->findText(source.key, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0))
+        if (offeredIndex.contains(identity) || (!source.named && indexOfKey(combos[0], source.key) >= 0))
             continue;
         // Added at the end: the item each box shows stays where it is.
         const int index = offered.size();
         offered << source;
         offeredIndex.insert(identity, index);
         for (QComboBox *combo : combos)
-            combo->addItem(source.key, index);
+            combo->addItem(source.text, index);
         added = true;
-        widestKey = std::max(widestKey, metrics.horizontalAdvance(source.key));
-        QAbstractItemView *list = ui->cmbXResult->view();
-        if (widestKey > list->minimumWidth()) {
-            widestKey += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + list->autoScrollMargin();
-            for (QComboBox *combo : combos)
-                combo->view()->setMinimumWidth(widestKey);
-        }
     }
+    if (added)
+        nameEntries();
 
     if (!added && !applyAlways)
         return;
@@ -347,7 +412,7 @@ void Basic2DChart::offer(const QVector<Source> &sources, bool applyAlways)
         if (userChose[i])
             continue;
         const QString stored = settings->value(QLatin1String(lastKeys[i]), QString()).toString();
-        const int index = combos[i]->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int index = indexOfKey(combos[i], stored);
         if (index > 0)
             combos[i]->setCurrentIndex(index);
     }

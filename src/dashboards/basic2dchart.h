@@ -3,7 +3,12 @@
 // (X and Y) into a grid, like a map of an engine's operating points, and
 // shows the last, average, minimum, maximum and count of every cell on its
 // pages. Its boxes offer the results of every job it received, an ECU's or
-// a device's, in the order they first came. Its 3-D buttons open surfaces
+// a device's, in the order they first came, each that carries a number
+// (byte data and texts do not). An entry reads "title - source" (the job),
+// named as the Data Logger's lists name their entries: two results of a job
+// titled alike by their result names, and where two entries would read
+// alike, with their ECU. "kelvo.ini" keeps the chosen results by their keys
+// (Basic2DChartUtils::resultKey). Its 3-D buttons open surfaces
 // of the tables; they need a host for sub-windows (setMainWnd), without one
 // they only log.
 #include "cjob.h"
@@ -60,6 +65,9 @@ signals:
 
 public slots:
     void onJobFinished(CJob argJob, int result);
+    // Offers the job's results in the boxes without binning its values (a
+    // row PlayBack shows while stopped).
+    void offerResults(CJob argJob);
     void on_pushButton_clicked();
     void on_btnSetVal_clicked();
     void addResultsToCombos(const QString &res);
@@ -73,11 +81,12 @@ public slots:
 
 private:
     // One result as the boxes offer it: the ECU and display name of its job
-    // and its own name, as the job gives them, and the key the boxes show
-    // (and "kelvo.ini" stores). Values are binned by the first three, so
+    // and its own name, as the job gives them, and its key (what "kelvo.ini"
+    // stores). Values are binned by the first three, so
     // that two results whose keys read alike never share an axis. A key
     // offered by its text alone (addResultsToCombos) takes the results of
-    // that key, and is not offered again beside an item of that text.
+    // that key, is shown as it is, and is not offered again beside an item
+    // of that key.
     struct Source
     {
         QString key;
@@ -85,6 +94,11 @@ private:
         std::string ecu;
         QString job;
         std::string result;
+        // The result's title; and the entry as the boxes show it, whose
+        // first titleLength characters are the title.
+        QString title;
+        QString text;
+        int titleLength = 0;
 
         // Whether results of the job may be this source's; displayName is
         // the job's.
@@ -113,6 +127,14 @@ private:
         }
     };
 
+    // Offers the results of the job that carry a number, once for each job
+    // and result count.
+    void offerResultsOf(const CJob &argJob, const QString &displayName);
+    // Names every entry offered (an entry may need its ECU once another
+    // reads alike) and widens the lists to the longest.
+    void nameEntries();
+    // The first item of the box that offers the key; -1 where none does.
+    int indexOfKey(const QComboBox *combo, const QString &key) const;
     // Adds the sources not offered yet to the end of the three combo boxes
     // (what they show stays), selects the keys stored in "kelvo.ini" in the
     // boxes the user has not chosen in, and applies the choice: always, or
@@ -161,7 +183,6 @@ private:
     // Boxes the user chose in (or applied); the keys stored in "kelvo.ini"
     // no longer replace their choice.
     bool userChose[3] = {false, false, false};
-    int widestKey = 0;
     bool ready = false;
     Avg2DChartTableView *avgView = nullptr;
     MdiHost *mainWnd = nullptr;

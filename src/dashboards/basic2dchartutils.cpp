@@ -17,6 +17,11 @@ QString Basic2DChartUtils::resultKey(const CJob &job, const CJobResult &result)
     return key + QStringLiteral(" (") + Latin1::toQString(job.ecuName) + QLatin1Char(')');
 }
 
+QString Basic2DChartUtils::resultTitle(const CJobResult &result)
+{
+    return Latin1::toQString(result.displayName.empty() ? result.name : result.displayName);
+}
+
 bool Basic2DChartUtils::resultNumber(const CJobResult &result, double &value)
 {
     if (ExactNumber::resultValue(result, value))

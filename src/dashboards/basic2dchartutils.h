@@ -14,6 +14,9 @@ public:
     // running jobs of one name give keys of their own. A job without an ECU
     // (from a log without its side file) keeps the plain key.
     static QString resultKey(const CJob &job, const CJobResult &result);
+    // The result's title: the name the job gives it to show (a sensor's
+    // "Exhaust gas temperature #0", a log's column title), else its name.
+    static QString resultTitle(const CJobResult &result);
     // The number a result brings to an axis or a cell: the number the job
     // gave (its typed value where the text shows it rounded), else the
     // number a text starts with ("12.5 bar" gives 12.5). None for byte data

@@ -4,8 +4,8 @@
 // name and ECU). Two logged jobs that differ only by their arguments are
 // told apart by them as well; elsewhere the arguments do not count, so that
 // a plot window whose job gets new arguments keeps its columns. The texts
-// built here name the lists of the data logger, the log readers and the
-// titles of the plot windows alike.
+// built here name the lists of the data logger, the log readers, the 2-D
+// chart's boxes and the titles of the plot windows alike.
 #include "cjob.h"
 
 #include <QList>

@@ -82,8 +82,10 @@ void PlayBackTester::releaseViews()
     // but take no row of the next log: its rows are not theirs.
     if (gauges)
         disconnect(this, &PlayBackTester::jobFinished, gauges.data(), nullptr);
-    if (chart)
+    if (chart) {
         disconnect(this, &PlayBackTester::jobFinished, chart.data(), nullptr);
+        disconnect(this, &PlayBackTester::jobPlayed, chart.data(), nullptr);
+    }
     gauges.clear();
     chart.clear();
     graph.clear();
@@ -110,6 +112,7 @@ void PlayBackTester::on_pushButton_5_clicked()
     connect(worker, &PlayBackThread::positionChanged, this, &PlayBackTester::onPosChanged);
     connect(worker, &PlayBackThread::fileStatusChanged, this, &PlayBackTester::fileStatusChanged);
     connect(worker, &PlayBackThread::jobsReady, this, &PlayBackTester::jobsReady);
+    connect(worker, &PlayBackThread::jobsPlayed, this, &PlayBackTester::jobsPlayed);
     connect(worker, &PlayBackThread::statusChanged, this, &PlayBackTester::onPlayStatusChanged);
     worker->moveToThread(thread);
     worker->setFileName(openedFile);
@@ -251,7 +254,11 @@ void PlayBackTester::buildViews()
         chart2D->setMainWnd(mainWnd);
         chart2D->setWindowTitle(viewTitle(chart2D->windowTitle()));
         mainWnd->addSubWindow(chart2D)->show();
-        connect(this, &PlayBackTester::jobFinished, chart2D, &Basic2DChart::onJobFinished, Qt::QueuedConnection);
+        // A row shown while stopped offers its results for the axes; only
+        // the rows played are binned, so that each row counts once a pass
+        // whatever the scroll bar and the steps showed before.
+        connect(this, &PlayBackTester::jobFinished, chart2D, &Basic2DChart::offerResults, Qt::QueuedConnection);
+        connect(this, &PlayBackTester::jobPlayed, chart2D, &Basic2DChart::onJobFinished, Qt::QueuedConnection);
         chart = chart2D;
     }
 
@@ -353,6 +360,12 @@ void PlayBackTester::jobsReady(QList<CJob> jobs)
     ui->textEdit->setPlainText(lines.join(QLatin1Char('\n')));
     for (const CJob &job : qAsConst(jobs))
         emit jobFinished(job, 0);
+}
+
+void PlayBackTester::jobsPlayed(QList<CJob> jobs)
+{
+    for (const CJob &job : qAsConst(jobs))
+        emit jobPlayed(job, 0);
 }
 
 void PlayBackTester::on_btnStart_clicked()

@@ -2,6 +2,9 @@
 // The playback window: replays a CSV log of the working directory into a
 // gauge screen (and, when ticked, a 2-D chart) of its own, as if the logged
 // jobs were running now, and opens a graph of the whole log beside them.
+// Rows shown while stopped (a step, the scroll bar) reach the text and the
+// dials, and offer their results in the chart's boxes; the chart's tables
+// take the rows played, each once a pass.
 // Its text shows each row's values as logged (byte data as its text); where
 // two jobs' columns or dials share a name, each is named with its ECU, as
 // the Data Logger's lists name them.
@@ -54,7 +57,11 @@ public:
     PlayBackThread *playbackWorker() const { return worker; }
 
 signals:
+    // Every row the player shows or plays, job by job (the text, the dials).
     void jobFinished(CJob job, int result);
+    // The rows of a pass being played, each once (the 2-D chart, which adds
+    // them up), after their jobFinished.
+    void jobPlayed(CJob job, int result);
 
 private slots:
     void on_pushButton_5_clicked();
@@ -64,6 +71,7 @@ private slots:
     void on_horizontalScrollBar_valueChanged(int value);
     void fileStatusChanged(int status);
     void jobsReady(QList<CJob> jobs);
+    void jobsPlayed(QList<CJob> jobs);
     void on_btnStart_clicked();
     void on_spnSpeed_valueChanged(int value);
     void on_cmbCsvFile_activated(const QString &text);

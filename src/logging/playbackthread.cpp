@@ -17,6 +17,7 @@ struct PlayBackThread::Shared
     int status = STOPPED;
     int position = 0;  // the row the playing loop emits next
     int index = 0;     // the current row
+    int lastPlayed = -1; // the row the playing loop emitted last
     int rows = 0;      // data rows, once loaded
     bool loaded = false;
     bool quit = false;
@@ -194,7 +195,9 @@ void PlayBackThread::startPlay()
         if (shared->status == PLAYING)
             return;
         shared->status = PLAYING;
-        shared->position = shared->index;
+        // The row played last is still the current one (a Stop, or the end
+        // of the log): the pass goes on after it rather than repeat it.
+        shared->position = shared->index == shared->lastPlayed ? shared->index + 1 : shared->index;
         ++shared->generation;
         shared->emitNow = false;
     }
@@ -214,9 +217,11 @@ void PlayBackThread::stopPlay()
     shared->wake.notify_all();
 }
 
-void PlayBackThread::emitRow(const QList<CJob> &jobs)
+void PlayBackThread::emitRow(const QList<CJob> &jobs, bool played)
 {
     emit jobsReady(jobs);
+    if (played)
+        emit jobsPlayed(jobs);
     // Queued behind the row in the creating thread's event queue: the pacer
     // hears of it once the row has been delivered there.
     emit rowPosted();
@@ -263,7 +268,7 @@ void PlayBackThread::runLoop()
             s.inFlight = true;
             lock.unlock();
             const QList<CJob> jobs = engine.seek(row);
-            emitRow(jobs);
+            emitRow(jobs, false);
             lock.lock();
             continue;
         }
@@ -311,12 +316,13 @@ void PlayBackThread::runLoop()
         if (interrupted())
             continue;
         s.index = row;
+        s.lastPlayed = row;
         s.position = row + 1;
         s.stepPending = false;
         s.inFlight = true;
         lock.unlock();
         emit positionChanged(row);
-        emitRow(jobs);
+        emitRow(jobs, true);
         lock.lock();
     }
     lock.unlock();

@@ -3,6 +3,12 @@
 // window steps or scrubs to; playing, it emits one row after another, one
 // pause apart, and stops by itself on the last row.
 //
+// A row it plays (a pass from the row Start found to the end of the log)
+// comes as jobsReady and then as jobsPlayed; a row shown while stopped (a
+// step, a seek) as jobsReady only: views that add rows up take each row
+// once a pass, however the player was moved before. Start after Stop goes
+// on after the row played last, and at the end of a pass plays nothing.
+//
 // The controls are called from the window's (GUI) thread while runLoop()
 // runs in the worker's thread: every piece of state they share lives under
 // one mutex, and every wait is a wait on its condition with the reason to
@@ -62,7 +68,10 @@ public:
 signals:
     void positionChanged(int index);
     void fileStatusChanged(int status);
+    // Every row shown or played.
     void jobsReady(QList<CJob> jobs);
+    // A row of the pass being played, after its jobsReady.
+    void jobsPlayed(QList<CJob> jobs);
     // The player stopped or started by itself or by a control (STOPPED
     // when playing reached the last row).
     void statusChanged(int status);
@@ -81,7 +90,7 @@ private:
     struct Shared;
 
     // Emits one row from the worker's thread; at most one is in flight.
-    void emitRow(const QList<CJob> &jobs);
+    void emitRow(const QList<CJob> &jobs, bool played);
     void stepTo(int target);
 
     PlayBack engine;

@@ -6,6 +6,7 @@
 #include "basic2dcharttableview.h"
 #include "basic2dchartutils.h"
 #include "plotwindowfeed.h"
+#include "resultcombobox.h"
 #include "workdir.h"
 
 #include <QAbstractItemView>
@@ -53,12 +54,15 @@ private slots:
     void cellsKeepTheJobsNumber();
     void switchedAxesClearTheCells_data();
     void switchedAxesClearTheCells();
+    void closedBoxKeepsTheTitleFirst_data();
+    void closedBoxKeepsTheTitleFirst();
 };
 
 namespace {
 // A job "J" whose results carry the texts given; the real value of every
 // result is 99, which the chart must not use. Without an ECU (as a log
-// without its side file gives it) the keys are "J.<result>".
+// without its side file gives it) the keys are "J.<result>"; the boxes
+// show "<result> - J".
 CJob job(const Job &results, const char *name = "J", const char *ecu = "")
 {
     QList<PlotWindowFeed::Value> values;
@@ -84,11 +88,17 @@ void setText(QWidget &w, const char *name, const QString &text)
     child<QLineEdit>(w, name)->setText(text);
 }
 
-void choose(QWidget &w, const char *combo, const QString &key)
+// An entry as the boxes show it: the result's title, then its job.
+QString entry(const QString &result, const QString &jobName = QStringLiteral("J"))
+{
+    return result + " - " + jobName;
+}
+
+void choose(QWidget &w, const char *combo, const QString &text)
 {
     QComboBox *box = child<QComboBox>(w, combo);
-    const int index = box->findText(key);
-    QVERIFY2(index >= 0, qPrintable(key));
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
     box->setCurrentIndex(index);
 }
 
@@ -101,9 +111,9 @@ void prepare(Basic2DChart &chart, const QStringList &names, const QString &x, co
     for (const QString &n : names)
         all << Result(n, "0");
     chart.onJobFinished(job(all), 0);
-    choose(chart, "cmbXResult", "J." + x);
-    choose(chart, "cmbYResult", "J." + y);
-    choose(chart, "cmbCell", "J." + z);
+    choose(chart, "cmbXResult", entry(x));
+    choose(chart, "cmbYResult", entry(y));
+    choose(chart, "cmbCell", entry(z));
     QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
 }
 
@@ -117,6 +127,14 @@ QList<Basic2DChartTableView *> pages(Basic2DChart &chart)
 {
     return {lastTable(chart), chart.averageView(), child<Basic2DChartTableView>(chart, "tableMin"),
             child<Basic2DChartTableView>(chart, "tableMax"), child<Basic2DChartTableView>(chart, "tableCount")};
+}
+
+QStringList items(QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
 }
 
 // Every non-empty cell of a table as "row,col=text".
@@ -227,10 +245,20 @@ void TestBasic2DChart::resultsWithoutNumberSetNoCell()
                                         {"STAT_LOAD", 8, 12345.678, "", "1.234568E+04"}});
     };
     chart.onJobFinished(measurement("0012"), 0);
-    auto axes = [&chart](const char *y, const char *z) {
-        choose(chart, "cmbXResult", "J.STAT_RPM");
-        choose(chart, "cmbYResult", QString("J.") + y);
-        choose(chart, "cmbCell", QString("J.") + z);
+    // Byte data and the text are not offered: they would set no cell.
+    QCOMPARE(items(child<QComboBox>(chart, "cmbCell")),
+             (QStringList{entry("STAT_RPM"), entry("STAT_TEMP"), entry("STAT_LOAD")}));
+    // Taken by their keys, they still set none.
+    for (const char *name : {"DATEN", "STAT_TEXT"})
+        chart.addResultsToCombos(QString("J.") + name);
+    auto choice = [](const char *name) {
+        const QString n(name);
+        return n == "DATEN" || n == "STAT_TEXT" ? "J." + n : entry(n);
+    };
+    auto axes = [&chart, &choice](const char *y, const char *z) {
+        choose(chart, "cmbXResult", entry("STAT_RPM"));
+        choose(chart, "cmbYResult", choice(y));
+        choose(chart, "cmbCell", choice(z));
         QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
     };
     QSignalSpy samples(&chart, &Basic2DChart::setValue);
@@ -331,15 +359,14 @@ void TestBasic2DChart::combosFillOnceAndWithoutDuplicates()
     // More results: only the new key is added, to all three boxes.
     chart.onJobFinished(job({{"A", "1"}, {"B", "1"}, {"C", "1"}, {"LONG_RESULT_NAME_OF_THE_DIESEL_ECU_WERT", "1"}}, "J1"),
                         0);
-    QStringList items;
-    for (int i = 0; i < x->count(); ++i)
-        items << x->itemText(i);
-    QCOMPARE(items, (QStringList{"J1.A", "J1.B", "J1.C", "J2.A", "J2.B", "J1.LONG_RESULT_NAME_OF_THE_DIESEL_ECU_WERT"}));
+    const QString longest = entry("LONG_RESULT_NAME_OF_THE_DIESEL_ECU_WERT", "J1");
+    QCOMPARE(items(x), (QStringList{entry("A", "J1"), entry("B", "J1"), entry("C", "J1"), entry("A", "J2"),
+                                    entry("B", "J2"), longest}));
     QCOMPARE(child<QComboBox>(chart, "cmbYResult")->count(), 6);
     QCOMPARE(child<QComboBox>(chart, "cmbCell")->count(), 6);
     QCOMPARE(applied.size(), 1);
-    // The lists are wide enough for the longest key.
-    const int wide = x->fontMetrics().horizontalAdvance("J1.LONG_RESULT_NAME_OF_THE_DIESEL_ECU_WERT");
+    // The lists are wide enough for the longest entry.
+    const int wide = x->fontMetrics().horizontalAdvance(longest);
     for (const char *name : {"cmbXResult", "cmbYResult", "cmbCell"})
         QVERIFY(child<QComboBox>(chart, name)->view()->minimumWidth() >= wide);
     // The key the chart applied is the selection.
@@ -350,14 +377,6 @@ using Offered = QPair<QString, Job>; // an ECU, "/", a job name; its results
 Q_DECLARE_METATYPE(QList<Offered>)
 
 namespace {
-QStringList items(QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
 CJob jobOf(const Offered &o)
 {
     const QStringList ecuAndJob = o.first.split('/');
@@ -382,32 +401,35 @@ void TestBasic2DChart::everyJobsResultsOffered_data()
 
     QStringList thirteen;
     for (int i = 1; i <= 13; ++i)
-        thirteen << QString("Measurement values.STAT_%1 (MSV70)").arg(i);
+        thirteen << entry(QString("STAT_%1").arg(i), "Measurement values");
     const Offered msv70{"MSV70/Measurement values", results("STAT_", 13)};
     const Offered aem{"/AEM_AFR", {{"AEM_AFR_VALUE", "14.7"}, {"rawdata", "14.7\t1"}}};
     const Offered plx{"/PLX_SERIAL_REALTIME", {{"STAT_RPM_0", "1876"}}};
+    const QStringList aemEntries{entry("AEM_AFR_VALUE", "AEM_AFR"), entry("rawdata", "AEM_AFR")};
     QTest::newRow("an ECU's 13, then an AEM's 2 and a PLX's 1")
         << QList<Offered>{msv70, aem, msv70, plx, aem}
-        << thirteen + QStringList{"AEM_AFR.AEM_AFR_VALUE", "AEM_AFR.rawdata", "PLX_SERIAL_REALTIME.STAT_RPM_0"};
+        << thirteen + aemEntries + QStringList{entry("STAT_RPM_0", "PLX_SERIAL_REALTIME")};
     QTest::newRow("the devices first")
-        << QList<Offered>{plx, aem, msv70}
-        << QStringList{"PLX_SERIAL_REALTIME.STAT_RPM_0", "AEM_AFR.AEM_AFR_VALUE", "AEM_AFR.rawdata"} + thirteen;
+        << QList<Offered>{plx, aem, msv70} << QStringList{entry("STAT_RPM_0", "PLX_SERIAL_REALTIME")} + aemEntries + thirteen;
     // As PlayBack replays a log of the two: one job a row.
     const Offered slc{"/14POINT7", {{"AFR", "14.65"}, {"BOOST", "0.1"}}};
     const Offered innovate{"/INNOVATE", {{"LM-2_LAMBDA_1", "1.0"}, {"LM-2_AFR_2", "14.7"}}};
     QTest::newRow("14Point7's 2, then Innovate's 2")
         << QList<Offered>{slc, innovate, slc, innovate}
-        << QStringList{"14POINT7.AFR", "14POINT7.BOOST", "INNOVATE.LM-2_LAMBDA_1", "INNOVATE.LM-2_AFR_2"};
-    // A job of one name on two ECUs, of fewer results on the second.
+        << QStringList{entry("AFR", "14POINT7"), entry("BOOST", "14POINT7"), entry("LM-2_LAMBDA_1", "INNOVATE"),
+                       entry("LM-2_AFR_2", "INNOVATE")};
+    // A job of one name on two ECUs, of fewer results on the second: the
+    // entries that read alike name their ECU, the others do not.
     QTest::newRow("two ECUs, the second with fewer")
         << QList<Offered>{{"MSV70/STATUS", results("R", 3)}, {"D73N57C0/STATUS", results("R", 2)}}
-        << QStringList{"STATUS.R1 (MSV70)", "STATUS.R2 (MSV70)", "STATUS.R3 (MSV70)", "STATUS.R1 (D73N57C0)",
-                       "STATUS.R2 (D73N57C0)"};
+        << QStringList{entry("R1", "STATUS (MSV70)"), entry("R2", "STATUS (MSV70)"), entry("R3", "STATUS"),
+                       entry("R1", "STATUS (D73N57C0)"), entry("R2", "STATUS (D73N57C0)")};
     // A PLX whose sensors change: fewer, then others.
     QTest::newRow("a job whose results change")
         << QList<Offered>{{"/PLX", results("A", 3)}, {"/PLX", results("A", 1)}, {"/PLX", results("B", 2)},
                           {"/PLX", results("A", 3)}}
-        << QStringList{"PLX.A1", "PLX.A2", "PLX.A3", "PLX.B1", "PLX.B2"};
+        << QStringList{entry("A1", "PLX"), entry("A2", "PLX"), entry("A3", "PLX"), entry("B1", "PLX"),
+                       entry("B2", "PLX")};
 }
 
 // Whatever the order the jobs come in, the boxes offer the results of every
@@ -464,9 +486,9 @@ void TestBasic2DChart::choiceStaysWhileTheListsGrow()
     auto aem = [](const char *afr) { return job({{"AFR", afr}, {"rawdata", "1"}}, "AEM_AFR"); };
     chart.onJobFinished(ecu("1000", "10"), 0);
     chart.onJobFinished(aem("14.7"), 0);
-    choose(chart, "cmbXResult", "MW.RPM (MSV70)");
-    choose(chart, "cmbYResult", "MW.LOAD (MSV70)");
-    choose(chart, "cmbCell", "AEM_AFR.AFR");
+    choose(chart, "cmbXResult", entry("RPM", "MW"));
+    choose(chart, "cmbYResult", entry("LOAD", "MW"));
+    choose(chart, "cmbCell", entry("AFR", "AEM_AFR"));
     QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
     chart.onJobFinished(ecu("5000", "50"), 0);
     chart.onJobFinished(aem("13.1"), 0);
@@ -479,7 +501,7 @@ void TestBasic2DChart::choiceStaysWhileTheListsGrow()
     chart.onJobFinished(ecu("5000", "50", true), 0);
     chart.onJobFinished(job({{"RPM", "900"}}, "PLX"), 0);
     QCOMPARE(child<QComboBox>(chart, "cmbCell")->count(), 7);
-    const QStringList chosen{"MW.RPM (MSV70)", "MW.LOAD (MSV70)", "AEM_AFR.AFR"};
+    const QStringList chosen{entry("RPM", "MW"), entry("LOAD", "MW"), entry("AFR", "AEM_AFR")};
     auto shown = [&chart] {
         return QStringList{child<QComboBox>(chart, "cmbXResult")->currentText(),
                            child<QComboBox>(chart, "cmbYResult")->currentText(),
@@ -495,17 +517,17 @@ void TestBasic2DChart::choiceStaysWhileTheListsGrow()
     QComboBox *cell = child<QComboBox>(chart, "cmbCell");
     cell->setFocus();
     QTest::keyClick(cell, Qt::Key_Down);
-    QCOMPARE(cell->currentText(), QString("AEM_AFR.rawdata"));
+    QCOMPARE(cell->currentText(), entry("rawdata", "AEM_AFR"));
     chart.onJobFinished(job({{"AFR", "14.65"}, {"BOOST", "0.1"}}, "14POINT7"), 0);
-    QCOMPARE(cell->currentText(), QString("AEM_AFR.rawdata"));
+    QCOMPARE(cell->currentText(), entry("rawdata", "AEM_AFR"));
     chart.onJobFinished(ecu("5000", "50"), 0);
     chart.onJobFinished(aem("12.9"), 0);
     QCOMPARE(filled(lastTable(chart)), QStringList{first.first().section('=', 0, 0) + "=12.90"});
 }
 
 // Results whose keys read alike (a job without an ECU whose result name
-// ends as an ECU's key does): each is offered, and the chosen one is binned
-// from its own job only.
+// ends as an ECU's key does): each is offered, under an entry of its own,
+// and the chosen one is binned from its own job only.
 void TestBasic2DChart::keysReadingAlikeBinApart()
 {
     WorkDir wd;
@@ -513,9 +535,9 @@ void TestBasic2DChart::keysReadingAlikeBinApart()
     chart.onJobFinished(job({{"X", "0"}, {"Y", "0"}, {"Z (MSV70)", "0"}}, "J"), 0);
     chart.onJobFinished(job({{"Z", "0"}}, "J", "MSV70"), 0);
     QComboBox *cell = child<QComboBox>(chart, "cmbCell");
-    QCOMPARE(items(cell), (QStringList{"J.X", "J.Y", "J.Z (MSV70)", "J.Z (MSV70)"}));
-    choose(chart, "cmbXResult", "J.X");
-    choose(chart, "cmbYResult", "J.Y");
+    QCOMPARE(items(cell), (QStringList{entry("X"), entry("Y"), entry("Z (MSV70)"), entry("Z")}));
+    choose(chart, "cmbXResult", entry("X"));
+    choose(chart, "cmbYResult", entry("Y"));
     cell->setCurrentIndex(3);
     QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
     chart.onJobFinished(job({{"X", "5000"}, {"Y", "50"}, {"Z (MSV70)", "1"}}, "J"), 0);
@@ -537,11 +559,11 @@ void TestBasic2DChart::storedKeysTakeOnlyBoxesNotChosenIn()
     QComboBox *cell = child<QComboBox>(chart, "cmbCell");
     cell->setFocus();
     QTest::keyClick(cell, Qt::Key_Down);
-    QCOMPARE(cell->currentText(), QString("MW.LOAD (MSV70)"));
+    QCOMPARE(cell->currentText(), entry("LOAD", "MW"));
     chart.onJobFinished(job({{"RPM", "900"}}, "PLX"), 0);
-    QCOMPARE(child<QComboBox>(chart, "cmbXResult")->currentText(), QString("PLX.RPM"));
-    QCOMPARE(child<QComboBox>(chart, "cmbYResult")->currentText(), QString("MW.TEMP (MSV70)"));
-    QCOMPARE(cell->currentText(), QString("MW.LOAD (MSV70)"));
+    QCOMPARE(child<QComboBox>(chart, "cmbXResult")->currentText(), entry("RPM", "PLX"));
+    QCOMPARE(child<QComboBox>(chart, "cmbYResult")->currentText(), entry("TEMP", "MW"));
+    QCOMPARE(cell->currentText(), entry("LOAD", "MW"));
     // X came from "kelvo.ini": applied with the boxes as they show.
     QCOMPARE(applied.size(), 2);
     chart.onJobFinished(job({{"RPM", "5000"}, {"LOAD", "50"}, {"TEMP", "90"}}, "MW", "MSV70"), 0);
@@ -555,15 +577,16 @@ void TestBasic2DChart::storedKeysSelectedAndWrittenOnClose()
     wd.write("kelvo.ini", "[chart2D]\nlastXresult=J.C\nlastYresult=J.A\nlastZresult=J.B\n");
     auto chart = std::make_unique<Basic2DChart>();
     chart->onJobFinished(job({{"A", "1"}, {"B", "1"}, {"C", "1"}}), 0);
-    QCOMPARE(child<QComboBox>(*chart, "cmbXResult")->currentText(), QString("J.C"));
-    QCOMPARE(child<QComboBox>(*chart, "cmbYResult")->currentText(), QString("J.A"));
-    QCOMPARE(child<QComboBox>(*chart, "cmbCell")->currentText(), QString("J.B"));
+    QCOMPARE(child<QComboBox>(*chart, "cmbXResult")->currentText(), entry("C"));
+    QCOMPARE(child<QComboBox>(*chart, "cmbYResult")->currentText(), entry("A"));
+    QCOMPARE(child<QComboBox>(*chart, "cmbCell")->currentText(), entry("B"));
     // The stored keys were applied: the next job sets a cell with them.
     chart->onJobFinished(job({{"A", "50"}, {"B", "9"}, {"C", "5000"}}), 0);
     QCOMPARE(filled(lastTable(*chart)), QStringList{"5,5=9"});
 
-    choose(*chart, "cmbXResult", "J.A");
+    choose(*chart, "cmbXResult", entry("A"));
     chart.reset();
+    // Stored by their keys, as before the boxes showed titles.
     QSettings ini("kelvo.ini", QSettings::IniFormat);
     QCOMPARE(ini.value("chart2D/lastXresult").toString(), QString("J.A"));
     QCOMPARE(ini.value("chart2D/lastYresult").toString(), QString("J.A"));
@@ -590,11 +613,14 @@ void TestBasic2DChart::keysTellEcusApart()
     chart.onJobFinished(job({{"X", "0"}, {"Y", "0"}, {"Z", "0"}}, name, "MSV70"), 0);
     chart.onJobFinished(job({{"X", "5000"}, {"Y", "50"}, {"Z", "9"}, {"W", "1"}}, name, "D73N57C0"), 0);
     QComboBox *x = child<QComboBox>(chart, "cmbXResult");
-    QVERIFY(x->findText(mw + "X (MSV70)") >= 0);
-    QVERIFY(x->findText(mw + "X (D73N57C0)") >= 0);
-    QCOMPARE(x->currentText(), mw + "X (MSV70)");
-    QCOMPARE(child<QComboBox>(chart, "cmbYResult")->currentText(), mw + "Y (MSV70)");
-    QCOMPARE(child<QComboBox>(chart, "cmbCell")->currentText(), mw + "Z (MSV70)");
+    QCOMPARE(items(x), (QStringList{entry("X", "Measurement values (MSV70)"), entry("Y", "Measurement values (MSV70)"),
+                                    entry("Z", "Measurement values (MSV70)"),
+                                    entry("X", "Measurement values (D73N57C0)"),
+                                    entry("Y", "Measurement values (D73N57C0)"),
+                                    entry("Z", "Measurement values (D73N57C0)"), entry("W", "Measurement values")}));
+    QCOMPARE(x->currentText(), entry("X", "Measurement values (MSV70)"));
+    QCOMPARE(child<QComboBox>(chart, "cmbYResult")->currentText(), entry("Y", "Measurement values (MSV70)"));
+    QCOMPARE(child<QComboBox>(chart, "cmbCell")->currentText(), entry("Z", "Measurement values (MSV70)"));
 
     chart.onJobFinished(job({{"X", "5000"}, {"Y", "50"}, {"Z", "9"}, {"W", "1"}}, name, "D73N57C0"), 0);
     QCOMPARE(filled(lastTable(chart)), QStringList());
@@ -759,9 +785,9 @@ void TestBasic2DChart::cellsKeepTheJobsNumber()
     };
     PlotWindowFeed::send(sample());
     QTRY_COMPARE(child<QComboBox>(chart, "cmbCell")->count(), 3);
-    choose(chart, "cmbXResult", "J.X (MSV70)");
-    choose(chart, "cmbYResult", "J.Y (MSV70)");
-    choose(chart, "cmbCell", "J.Z (MSV70)");
+    choose(chart, "cmbXResult", entry("X"));
+    choose(chart, "cmbYResult", entry("Y"));
+    choose(chart, "cmbCell", entry("Z"));
     QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
     // Twice into one cell: the average of the two is the value again.
     for (int n = 1; n <= 2; ++n) {
@@ -812,9 +838,9 @@ void TestBasic2DChart::switchedAxesClearTheCells()
     PlotWindowFeed::send(sample(0, 0, 0, 0));
     QTRY_COMPARE(child<QComboBox>(chart, "cmbCell")->count(), 4);
     auto apply = [&](const QStringList &names) {
-        choose(chart, "cmbXResult", "J." + names[0] + " (MSV70)");
-        choose(chart, "cmbYResult", "J." + names[1] + " (MSV70)");
-        choose(chart, "cmbCell", "J." + names[2] + " (MSV70)");
+        choose(chart, "cmbXResult", entry(names[0]));
+        choose(chart, "cmbYResult", entry(names[1]));
+        choose(chart, "cmbCell", entry(names[2]));
         QTest::mouseClick(child<QPushButton>(chart, "pushButton"), Qt::LeftButton);
     };
     apply({"X", "Y", "Z"});
@@ -839,6 +865,40 @@ void TestBasic2DChart::switchedAxesClearTheCells()
     const QString cell = QString("%1,%2=%3").arg(row).arg(col).arg(valueOf(axes[2]));
     QTRY_VERIFY2(filled(lastTable(chart)).contains(cell), qPrintable(filled(lastTable(chart)).join(' ')));
     QCOMPARE(filled(lastTable(chart)).size(), kept.size() + 1);
+}
+
+void TestBasic2DChart::closedBoxKeepsTheTitleFirst_data()
+{
+    QTest::addColumn<int>("titleLength");
+    QTest::addColumn<QString>("room"); // a text as wide as the box's room
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    const QString entry = "Engine speed - MW_SELECT_LESEN_NORM (MSV70)";
+    QTest::newRow("room for all") << 12 << entry << entry << entry;
+    QTest::newRow("the source cut in its middle, its ECU kept")
+        << 12 << "Engine speed - MW_SELEC...(MSV70)" << "Engine speed - MW_" << "(MSV70)";
+    QTest::newRow("too little of the source: cut at the end") << 12 << "Engine speed - MW_S" << "Engine speed - " << "…";
+    QTest::newRow("the title cut at its end") << 12 << "Engine sp" << "Engin" << "…";
+    QTest::newRow("no title known: cut at the end") << 0 << "Engine speed - MW_SELEC...(MSV70)" << "Engine speed - MW_"
+                                                    << "…";
+}
+
+// The closed box's text where the entry does not fit: the title first, the
+// source cut in its middle so that an ECU at its end shows, or the whole cut
+// at its end where little of the source would show.
+void TestBasic2DChart::closedBoxKeepsTheTitleFirst()
+{
+    QFETCH(int, titleLength);
+    QFETCH(QString, room);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    const QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(room);
+    const QString shown =
+        ResultComboBox::elided("Engine speed - MW_SELECT_LESEN_NORM (MSV70)", titleLength, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+    QVERIFY2(shown.startsWith(start), qPrintable(shown));
+    QVERIFY2(shown.endsWith(end), qPrintable(shown));
 }
 
 QTEST_MAIN(TestBasic2DChart)

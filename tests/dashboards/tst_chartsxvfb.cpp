@@ -395,9 +395,9 @@ Basic2DChart *fedChart(FakeMdiHost &host)
     QComboBox *cell = child<QComboBox>(*chart, "cmbCell");
     if (!QTest::qWaitFor([cell]() { return cell->count() == 4; }, 10000))
         return nullptr;
-    child<QComboBox>(*chart, "cmbXResult")->setCurrentText("J.X (MSV70)");
-    child<QComboBox>(*chart, "cmbYResult")->setCurrentText("J.Y (MSV70)");
-    cell->setCurrentText("J.Z (MSV70)");
+    child<QComboBox>(*chart, "cmbXResult")->setCurrentText("X - J");
+    child<QComboBox>(*chart, "cmbYResult")->setCurrentText("Y - J");
+    cell->setCurrentText("Z - J");
     QTest::mouseClick(child<QPushButton>(*chart, "pushButton"), Qt::LeftButton);
     return chart;
 }
@@ -860,7 +860,7 @@ void TestChartsXvfb::switchedAxesClearTheSurfaces()
         opened << press(host, *chart, button);
         QVERIFY2(opened.last() && sum(opened.last()) == 16.0, button);
     }
-    child<QComboBox>(*chart, "cmbCell")->setCurrentText("J.W (MSV70)");
+    child<QComboBox>(*chart, "cmbCell")->setCurrentText("W - J");
     QTest::mouseClick(child<QPushButton>(*chart, "pushButton"), Qt::LeftButton);
     for (int i = 0; i < 5; ++i)
         QVERIFY2(sum(opened[i]) == 0.0, buttons[i]);

@@ -5,6 +5,7 @@
 // one at a time, gone when the window closes.
 #include "basic2dchart.h"
 #include "basic2dcharttableview.h"
+#include "chartboxes.h"
 #include "basicgauge.h"
 #include "csvgraphwindow.h"
 #include "customqwtcurve.h"
@@ -120,6 +121,9 @@ private slots:
     void twoEcusColumnsOfOneNameTellApart();
     void alikeColumnsOfOneJobTellApart();
     void chartOffersEveryDevicesColumns();
+    void chartCountsEachRowOncePerPass_data();
+    void chartCountsEachRowOncePerPass();
+    void chartNamesColumnsByTitleAndSource();
     void dialsTakeTheDefinitionOfTheirResult_data();
     void dialsTakeTheDefinitionOfTheirResult();
 
@@ -546,7 +550,8 @@ void TestPlayBackTester::resavedLogPlaysUnderItsNames()
 void TestPlayBackTester::byteDataPlaysAsText()
 {
     const QString file = playbackfixture::writeByteDataLog();
-    // The chart bins BINARY_DATA over "Engine speed" (the keys it stores).
+    // The chart had binned BINARY_DATA over "Engine speed" (the keys it
+    // stores).
     QVERIFY(workDir->write("kelvo.ini", "[chart2D]\nlastXresult=MOTOR.Engine speed (MSV70)\n"
                                         "lastYresult=MOTOR.Engine speed (MSV70)\n"
                                         "lastZresult=MOTOR.BINARY_DATA (MSV70)\n"));
@@ -590,9 +595,12 @@ void TestPlayBackTester::byteDataPlaysAsText()
         if (dial->resultPair().resultName != "Engine speed")
             QVERIFY2(!dial->gauge()->hasValue(), dial->resultPair().resultName.c_str());
     }
-    // Every row has reached the chart: it set no cell.
+    // Every row has reached the chart: the byte data is not offered for
+    // its axes, and no cell holds a number read from it.
     QCoreApplication::processEvents();
-    QCOMPARE(cells.count(), 0);
+    QCOMPARE(chartboxes::entries(chartboxes::box(chart, "cmbCell")), QStringList{"Engine speed - MOTOR"});
+    for (const QList<QVariant> &cell : qAsConst(cells))
+        QVERIFY(cell.at(2).toDouble() == 3655.5 || cell.at(2).toDouble() == 3700.25);
     // The graph of the whole log draws the number only.
     auto *graph = qobject_cast<CSVGraphWindow *>(tester.graphWindow());
     QVERIFY(graph);
@@ -710,9 +718,9 @@ void TestPlayBackTester::chartOffersEveryDevicesColumns()
             items << cell->itemText(i);
         return items;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(offered(), (QStringList{"14POINT7.AFR", "14POINT7.BOOST"}), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(offered(), (QStringList{"AFR - 14POINT7", "BOOST - 14POINT7"}), 30000);
     bar->setValue(1);
-    const QStringList all{"14POINT7.AFR", "14POINT7.BOOST", "INNOVATE.LM-2_LAMBDA_1", "INNOVATE.LM-2_AFR_2"};
+    const QStringList all{"AFR - 14POINT7", "BOOST - 14POINT7", "LM-2_LAMBDA_1 - INNOVATE", "LM-2_AFR_2 - INNOVATE"};
     QTRY_COMPARE_WITH_TIMEOUT(offered(), all, 30000);
     for (const char *box : {"cmbXResult", "cmbYResult"}) {
         auto *combo = child<QComboBox>(chart, box);
@@ -721,18 +729,209 @@ void TestPlayBackTester::chartOffersEveryDevicesColumns()
     }
     cell->setCurrentIndex(3);
     child<QPushButton>(chart, "pushButton")->click();
-    // Rows 2 and 3: 2000 and 20 from the 14Point7, 14.6 from the Innovate.
+    // Rows 2 and 3: 2000 and 20 from the 14Point7, 14.6 from the Innovate;
+    // shown by the scroll bar they bin nothing, played they do.
     QSignalSpy jobs(&tester, &PlayBackTester::jobFinished);
     bar->setValue(2);
     QTRY_VERIFY_WITH_TIMEOUT(!jobs.isEmpty() && jobs.last().at(0).value<CJob>().jobName == "14POINT7", 30000);
     bar->setValue(3);
+    QTRY_VERIFY_WITH_TIMEOUT(jobs.last().at(0).value<CJob>().jobName == "INNOVATE", 30000);
     auto *table = chart->findChild<Basic2DChartTableView *>("tableView");
     auto cellText = [table] {
         const QStandardItem *item = table->tableModel()->item(2, 2);
         return item ? item->text() : QString();
     };
+    QCoreApplication::processEvents();
+    QCOMPARE(cellText(), QString());
+    child<QSpinBox>(&tester, "spnSpeed")->setValue(0);
+    bar->setValue(2);
+    auto *play = child<QPushButton>(&tester, "btnStart");
+    play->click();
+    QTRY_COMPARE_WITH_TIMEOUT(play->text(), QString("Play"), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(cellText(), QString("14.60"), 30000);
     QCOMPARE(offered(), all);
+}
+
+void TestPlayBackTester::chartCountsEachRowOncePerPass_data()
+{
+    QTest::addColumn<QList<int>>("before"); // the scroll bar's moves before Start
+    QTest::addColumn<int>("stopAt");        // rows played when Stop is pressed, and Play again; 0: no Stop
+    QTest::addColumn<QString>("atTheEnd");  // "" or "Play" or "from 0": what follows the end of the pass
+    QTest::addColumn<int>("count");         // the Count page's total at the end
+    QTest::newRow("scroll bar to row 0") << QList<int>{10, 0} << 0 << "" << 51;
+    QTest::newRow("scroll bar to the middle") << QList<int>{25} << 0 << "" << 26;
+    QTest::newRow("to the end, back, then to the middle") << QList<int>{50, 3, 25} << 0 << "" << 26;
+    QTest::newRow("Stop and Play again") << QList<int>{} << 20 << "" << 51;
+    QTest::newRow("Play again at the end of the pass") << QList<int>{} << 0 << "Play" << 51;
+    QTest::newRow("a second pass from row 0") << QList<int>{} << 0 << "from 0" << 102;
+}
+
+// A log of 51 rows whose X, Y and Z fall into the default grid, played
+// into PlayBack's chart: each row played reaches the chart's pages once a
+// pass, whatever the scroll bar showed before Start, across Stop and Play
+// again, and at the end; the text and the dials get each row of the pass
+// once too.
+void TestPlayBackTester::chartCountsEachRowOncePerPass()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(int, stopAt);
+    QFETCH(QString, atTheEnd);
+    QFETCH(int, count);
+    const QString file =
+        QFileInfo(playbackfixture::writeLog(51, 10, {"STAT_A_WERT", "STAT_B_WERT", "STAT_C_WERT"})).fileName();
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    child<QCheckBox>(&tester, "chkChart2D")->setChecked(true);
+    child<QSpinBox>(&tester, "spnSpeed")->setValue(0);
+    QVERIFY(openLog(tester, file));
+    auto *chart = qobject_cast<Basic2DChart *>(tester.chartWindow());
+    QVERIFY(chart);
+    // Row 0, shown at the opening, offers the columns: A (0 .. 50) over B
+    // (0 .. 100), C in the cells.
+    auto *cell = child<QComboBox>(chart, "cmbCell");
+    QTRY_COMPARE_WITH_TIMEOUT(cell->count(), 3, 30000);
+    child<QComboBox>(chart, "cmbXResult")->setCurrentIndex(0);
+    child<QComboBox>(chart, "cmbYResult")->setCurrentIndex(1);
+    cell->setCurrentIndex(2);
+    QCOMPARE(cell->currentText(), QString("STAT_C_WERT - MOTOR"));
+    child<QPushButton>(chart, "pushButton")->click();
+
+    auto stampOf = [](const QList<QVariant> &emitted) { return int(emitted.at(0).value<CJob>().timeStamp / 10); };
+    QSignalSpy shown(&tester, &PlayBackTester::jobFinished);
+    auto *bar = child<QScrollBar>(&tester, "horizontalScrollBar");
+    for (int row : before) {
+        bar->setValue(row);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && stampOf(shown.last()) == row, 30000);
+    }
+    const int first = bar->value();
+    auto *counts = child<Basic2DChartTableView>(chart, "tableCount");
+    auto total = [counts] {
+        int sum = 0;
+        QStandardItemModel *model = counts->tableModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int col = 0; col < model->columnCount(); ++col)
+                if (const QStandardItem *item = model->item(row, col))
+                    sum += item->text().toInt();
+        return sum;
+    };
+    QCoreApplication::processEvents();
+    QCOMPARE(total(), 0);
+
+    auto *start = child<QPushButton>(&tester, "btnStart");
+    // The rows the text and the dials got since Start.
+    QList<int> sinceStart;
+    connect(&tester, &PlayBackTester::jobFinished, this, [&](const CJob &job) {
+        sinceStart << int(job.timeStamp / 10);
+        // Stopped while the row is taken: the player has not gone on yet.
+        if (sinceStart.size() == stopAt)
+            start->click();
+    });
+    start->click();
+    if (stopAt > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(sinceStart.size(), stopAt, 30000);
+        QCOMPARE(start->text(), QString("Play"));
+        start->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Play"), 60000);
+    QList<int> rows;
+    for (int row = first; row <= 50; ++row)
+        rows << row;
+    QTRY_COMPARE_WITH_TIMEOUT(sinceStart, rows, 30000);
+
+    if (atTheEnd == "Play") {
+        start->click();
+        QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Play"), 30000);
+    } else if (atTheEnd == "from 0") {
+        bar->setValue(0);
+        QTRY_COMPARE_WITH_TIMEOUT(stampOf(shown.last()), 0, 30000);
+        sinceStart.clear();
+        start->click();
+        QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Play"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(sinceStart.size(), 51, 30000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(total(), count, 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(total(), count);
+    if (atTheEnd == "Play")
+        QCOMPARE(sinceStart, rows);
+}
+
+// A log of MSV70's measurement values beside a PLX hub and an AEM, as the
+// Data Logger writes their columns (byte data and the AEM's raw line
+// among them): PlayBack's chart offers each number column as the live chart
+// offers its result, by title and source, and nothing else; the choice
+// "kelvo.ini" kept in the form PlayBack's chart has always stored comes
+// back; the open list shows its longest entry whole.
+void TestPlayBackTester::chartNamesColumnsByTitleAndSource()
+{
+    using namespace loggerfixture;
+    QVERIFY(workDir->write("kelvo.ini", "[chart2D]\n"
+                                        "lastXresult=PLX_SERIAL_REALTIME.Exhaust gas temperature #0\n"
+                                        "lastYresult=MW_SELECT_LESEN_NORM.Engine speed (MSV70)\n"
+                                        "lastZresult=AEM_AFR.Air/fuel ratio\n"));
+    CsvLogOptions o;
+    o.fill = false;
+    o.prefix = QStringLiteral("drive_");
+    CsvLogWriter w(o, t0());
+    w.addColumn("MSV70", "MW_SELECT_LESEN_NORM", "STAT_ENG_NAVRG_WERT", "Engine speed");
+    w.addColumn("MSV70", "MW_SELECT_LESEN_NORM", "STAT_CTSCD_TCLNT_WERT", "Coolant temperature");
+    CJobResultPair binary = column("MW_SELECT_LESEN_NORM", "BINARY_DATA", nullptr, 7, "MSV70");
+    binary.result.typeName = "binary";
+    w.logger().addToFilter(binary);
+    w.addColumn("", "PLX_SERIAL_REALTIME", "STAT_SENSOR_1_0", "Exhaust gas temperature #0");
+    w.addColumn("", "PLX_SERIAL_REALTIME", "STAT_AFR_0", "Wideband air/fuel #0");
+    w.addColumn("", "AEM_AFR", "AEM_AFR_VALUE", "Air/fuel ratio");
+    CJobResultPair raw = column("AEM_AFR", "rawdata", nullptr, 6, "");
+    raw.result.typeName = "string";
+    w.logger().addToFilter(raw);
+    w.start();
+    for (int i = 0; i < 3; ++i) {
+        const qint64 at = t0() + 300 * i;
+        CJob msv70("MSV70", "MW_SELECT_LESEN_NORM");
+        msv70.timeStamp = at + 100;
+        msv70.addResult(result("STAT_ENG_NAVRG_WERT", QByteArray::number(2000 + 100 * i).constData()));
+        msv70.addResult(result("STAT_CTSCD_TCLNT_WERT", "88"));
+        CJobResult bytes = result("BINARY_DATA", "0011223344", 7);
+        bytes.typeName = "binary";
+        msv70.addResult(bytes);
+        w.write(msv70);
+        w.write("", "PLX_SERIAL_REALTIME", at + 200,
+                {{"STAT_SENSOR_1_0", QString::number(700 + i)}, {"STAT_AFR_0", QStringLiteral("14.7")}});
+        CJob aemJob("", "AEM_AFR");
+        aemJob.timeStamp = at + 300;
+        aemJob.addResult(result("AEM_AFR_VALUE", "14.7"));
+        CJobResult line = result("rawdata", "31342e370931", 6);
+        line.typeName = "string";
+        aemJob.addResult(line);
+        w.write(aemJob);
+    }
+    const QString file = QFileInfo(w.stop()).fileName();
+
+    FakeMdiHost host;
+    PlayBackTester tester(nullptr, &host);
+    child<QCheckBox>(&tester, "chkChart2D")->setChecked(true);
+    QSignalSpy shown(&tester, &PlayBackTester::jobFinished);
+    QVERIFY(openLog(tester, file));
+    auto *chart = qobject_cast<Basic2DChart *>(tester.chartWindow());
+    QVERIFY(chart);
+    // The first three rows shown: one of each job.
+    for (int row = 1; row <= 3; ++row) {
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), row, 30000);
+        if (row < 3)
+            child<QPushButton>(&tester, "pushButton_4")->click();
+    }
+    const QString mw = " - MW_SELECT_LESEN_NORM";
+    const QString egt = "Exhaust gas temperature #0 - PLX_SERIAL_REALTIME";
+    const QString aemAfr = "Air/fuel ratio - AEM_AFR";
+    const QStringList all{"Engine speed" + mw, "Coolant temperature" + mw, egt,
+                          "Wideband air/fuel #0 - PLX_SERIAL_REALTIME", aemAfr};
+    QComboBox *x = chartboxes::box(chart, "cmbXResult");
+    QTRY_COMPARE_WITH_TIMEOUT(chartboxes::entries(x), all, 30000);
+    for (const char *name : {"cmbYResult", "cmbCell"})
+        QCOMPARE(chartboxes::entries(chartboxes::box(chart, name)), all);
+    QCOMPARE(chartboxes::chosen(chart), (QStringList{egt, "Engine speed" + mw, aemAfr}));
+    QString why;
+    QVERIFY2(chartboxes::listShowsLongestWhole(x, &why), qPrintable(why));
 }
 
 void TestPlayBackTester::dialsTakeTheDefinitionOfTheirResult_data()
