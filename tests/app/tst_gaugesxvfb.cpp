@@ -6,6 +6,7 @@
 // With KELVO_GAUGE_SHOTS naming a directory the test leaves screenshots
 // there.
 #include "basicgauge.h"
+#include "csvlogwriter.h"
 #include "demosession.h"
 #include "dialpixels.h"
 #include "gaugecontainer.h"
@@ -44,6 +45,8 @@ private slots:
     void screenAllReadsInASmallWindow();
     void screenBeforeAnyValueShowsFaces();
     void gaugesForResultsWithoutNumberShowFaces();
+    void textLinesKeepTitlesOffTheirNumbers_data();
+    void textLinesKeepTitlesOffTheirNumbers();
 
 private:
     std::unique_ptr<DemoSession> demo;
@@ -442,6 +445,135 @@ void TestGaugesXvfb::gaugesForResultsWithoutNumberShowFaces()
     QTest::qWait(300);
     for (GaugeWidget *dial : screen->gauges())
         QVERIFY(!dial->gauge()->hasValue());
+}
+
+namespace {
+// Where a label's text is drawn in a picture of the line: the columns of
+// its pixels in the text's colour (grey edges included), above the line
+// the label draws along its bottom.
+QRect textInk(const QImage &line, MyLabel *label)
+{
+    const QRect area = label->geometry().adjusted(0, 0, 0, -3);
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (line.rect().contains(x, y) && qGray(line.pixel(x, y)) > 90)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// What is wrong with a text line as drawn, or nothing: its title is drawn
+// apart from its number, at least a space of its font between them,
+// and ends in "…" where it is cut; the number shows all its digits at the
+// lines' smallest font or larger; the unit stands apart from the number.
+QString textLineProblem(TextValueWidget *line)
+{
+    MyLabel *title = line->titleLabel();
+    MyLabel *value = line->valueLabel();
+    MyLabel *unit = line->unitLabel();
+    const QString name = title->text() + " (" + line->valueText() + ")";
+    if (value->font().pointSize() < value->minPointSize())
+        return QString("%1 at %2 points").arg(name).arg(value->font().pointSize());
+    if (value->text() != line->valueText())
+        return name + ": shown as " + value->text();
+    const QString shown = title->shownText();
+    if (shown != title->text() && !shown.endsWith(QChar(0x2026)))
+        return name + ": title cut to " + shown;
+    const QImage picture = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect titleInk = textInk(picture, title);
+    const QRect numberInk = textInk(picture, value);
+    const QRect unitInk = textInk(picture, unit);
+    if (!titleInk.isValid() || !numberInk.isValid())
+        return name + ": nothing drawn";
+    if (numberInk.left() - titleInk.right() <= QFontMetrics(title->font()).horizontalAdvance(QLatin1Char(' ')))
+        return QString("%1: title drawn to x %2, number from x %3 in a line %4 wide")
+            .arg(name).arg(titleInk.right()).arg(numberInk.left()).arg(line->width());
+    if (unitInk.isValid()
+        && unitInk.left() - numberInk.right() <= QFontMetrics(unit->font()).horizontalAdvance(QLatin1Char(' ')))
+        return QString("%1: number drawn to x %2, unit from x %3").arg(name).arg(numberInk.right()).arg(unitInk.left());
+    return QString();
+}
+} // namespace
+
+void TestGaugesXvfb::textLinesKeepTitlesOffTheirNumbers_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("playBack");
+    for (const QSize &size : {QSize(1600, 1000), QSize(1400, 1000), QSize(1280, 1000), QSize(1024, 768), QSize(800, 600)})
+        QTest::addRow("PlayBack of a PLX log, %dx%d", size.width(), size.height()) << size << true;
+    for (const QSize &size : {QSize(1280, 1000), QSize(1024, 768), QSize(800, 600)})
+        QTest::addRow("screen \"all\" live, %dx%d", size.width(), size.height()) << size << false;
+}
+
+// Gauge screens switched to text lines at the sizes the program opens them
+// (PlayBack's at half of the main window): a PLX hub's log in PlayBack,
+// whose "Wideband air/fuel #0" beside 0.824 read "#00.824", and the demo's
+// screen "all" with MSV70's measurement values running. No title runs into
+// its number, at any of these sizes.
+void TestGaugesXvfb::textLinesKeepTitlesOffTheirNumbers()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, playBack);
+    MainWindow &w = demo->window();
+    QVERIFY(resize(w, size));
+    GaugeContainer *screen = nullptr;
+    if (playBack) {
+        CsvLogOptions options;
+        options.prefix = "plx_";
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() - 60000;
+        QString file;
+        {
+            CsvLogWriter writer(options, start);
+            writer.addColumn("", "PLX_SERIAL_REALTIME", "STAT_AFR_0", "Wideband air/fuel #0");
+            writer.addColumn("", "PLX_SERIAL_REALTIME", "STAT_RPM_0", "Engine speed #0");
+            writer.addColumn("", "PLX_SERIAL_REALTIME", "STAT_EGT_0", "Exhaust gas temperature #0");
+            writer.start();
+            for (int i = 0; i < 3; ++i)
+                writer.write("", "PLX_SERIAL_REALTIME", start + 100 * i + 20,
+                             {{"STAT_AFR_0", "0.824"}, {"STAT_RPM_0", "1955"}, {"STAT_EGT_0", "812.5"}});
+            file = writer.stop();
+        }
+        w.findChild<QAction *>("actionPlayBackTester")->trigger();
+        auto *tester = subWindowOf<PlayBackTester>(w);
+        QVERIFY(tester);
+        auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
+        files->setCurrentIndex(files->findText(QFileInfo(file).fileName()));
+        QVERIFY(files->currentIndex() >= 0);
+        tester->findChild<QPushButton *>("pushButton_5")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tester->gaugeScreen() != nullptr, 30000);
+        screen = tester->gaugeScreen();
+        QTest::keyClick(tester, Qt::Key_Right);
+        QCOMPARE(screen->textLines().size(), 3);
+    } else {
+        QVERIFY(demo->openPlotWindow("MSV70", "Measurement values"));
+        screen = showScreen(w, "MSV70", "all");
+        QVERIFY(screen);
+        screen->subWindow()->raise();
+        QCOMPARE(screen->textLines().size(), 13);
+    }
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QVERIFY(!screen->isShowingGauges());
+    const QList<TextValueWidget *> lines = screen->textLines();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(lines.begin(), lines.end(),
+                                         [](TextValueWidget *l) {
+                                             return l->valueLabel()->isVisible()
+                                                 && l->valueText() != BasicGauge::noValueText();
+                                         }),
+                             10000);
+    if (playBack)
+        QCOMPARE(lines.first()->valueText(), QString("0.824"));
+    QCoreApplication::processEvents();
+    DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS",
+                       QString("%1-lines-%2x%3").arg(playBack ? "plx" : "all").arg(size.width()).arg(size.height()));
+    for (TextValueWidget *line : lines) {
+        bringIntoSight(line);
+        QTRY_VERIFY2(line->visibleRegion() == QRegion(line->rect()), qPrintable(line->titleLabel()->text() + ": not seen whole"));
+        // Values keep coming in the live screen: a line is read as it is
+        // drawn, once any new figure has been laid out.
+        QCoreApplication::processEvents();
+        const QString problem = textLineProblem(line);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
 }
 
 QTEST_MAIN(TestGaugesXvfb)
