@@ -47,6 +47,8 @@ private slots:
     void gaugesForResultsWithoutNumberShowFaces();
     void textLinesKeepTitlesOffTheirNumbers_data();
     void textLinesKeepTitlesOffTheirNumbers();
+    void dialUnitsKeepOffTheScaleNumbers_data();
+    void dialUnitsKeepOffTheScaleNumbers();
 
 private:
     std::unique_ptr<DemoSession> demo;
@@ -574,6 +576,75 @@ void TestGaugesXvfb::textLinesKeepTitlesOffTheirNumbers()
         const QString problem = textLineProblem(line);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
+}
+
+void TestGaugesXvfb::dialUnitsKeepOffTheScaleNumbers_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QString>("unit");
+    // The sizes of the smallest dials the screens show to large ones; the
+    // units of the demo's dials and of PLX sensors.
+    for (int side : {90, 120, 160, 240})
+        for (const char *unit : {"mg/stroke", "AFR gasoline", "% positive", "Water degC", "1/min"})
+            QTest::addRow("%d, %s", side, unit) << side << QString(unit);
+}
+
+// A dial's unit stands between the ends of its scale, at the height of
+// their numbers: a unit wider than the room between them ends in "…" and
+// keeps a space's width from each ("0mg/stroke1200" read as one).
+void TestGaugesXvfb::dialUnitsKeepOffTheScaleNumbers()
+{
+    QFETCH(int, side);
+    QFETCH(QString, unit);
+    GaugeDef def = GaugeListBuilder::plotWindowDefaults();
+    def.title = "Air per cylinder";
+    def.min = 0;
+    def.max = 1200;
+    def.unit = unit;
+    QWidget window;
+    window.setStyleSheet("background-color:black");
+    GaugeWidget with(&window);
+    GaugeWidget without(&window);
+    with.setGaugeDef(def);
+    def.unit.clear();
+    without.setGaugeDef(def);
+    with.setGeometry(0, 0, side, side + 30);
+    without.setGeometry(side + 10, 0, side, side + 30);
+    window.resize(2 * side + 20, side + 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto drawn = [](GaugeWidget *g) {
+        return !g->gauge()->isResizing() && g->gauge()->background().size() == g->gauge()->size();
+    };
+    QTRY_VERIFY(drawn(&with) && drawn(&without));
+    QCOMPARE(with.gauge()->size(), without.gauge()->size());
+    // The unit's pixels: where the two backgrounds differ. The scale's
+    // numbers: the light pixels of the one without, in the unit's rows.
+    const QImage a = with.gauge()->background().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage b = without.gauge()->background().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect unitInk;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                unitInk |= QRect(x, y, 1, 1);
+    const QString shown = with.gauge()->shownUnit();
+    QVERIFY2(shown == unit || shown.isEmpty() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    if (shown.isEmpty())
+        return;
+    QVERIFY2(unitInk.isValid(), "no unit drawn");
+    int nearest = a.width();
+    for (int y = unitInk.top(); y <= unitInk.bottom(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            if (qGray(b.pixel(x, y)) <= 90 || (x >= unitInk.left() && x <= unitInk.right()))
+                continue;
+            nearest = qMin(nearest, x < unitInk.left() ? unitInk.left() - x : x - unitInk.right());
+        }
+    }
+    // The scale's font, as the dial sizes it.
+    const QFont scaleFont(QStringLiteral("Arial Narrow"), qMax(1, (with.gauge()->height() - 8) / 15));
+    QVERIFY2(nearest > QFontMetrics(scaleFont).horizontalAdvance(QLatin1Char(' ')) / 2,
+             qPrintable(QString("\"%1\" drawn in %2, %3 pixels from a number of the scale")
+                            .arg(shown, DialPixels::describe(unitInk)).arg(nearest)));
 }
 
 QTEST_MAIN(TestGaugesXvfb)
