@@ -7,6 +7,7 @@
 // there.
 #include "basicgauge.h"
 #include "csvlogwriter.h"
+#include "ddecustomview.h"
 #include "demosession.h"
 #include "dialpixels.h"
 #include "gaugecontainer.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -49,6 +51,7 @@ private slots:
     void textLinesKeepTitlesOffTheirNumbers();
     void dialUnitsKeepOffTheScaleNumbers_data();
     void dialUnitsKeepOffTheScaleNumbers();
+    void dieselDashboardKeepsNamesOffTheirNumbers();
 
 private:
     std::unique_ptr<DemoSession> demo;
@@ -645,6 +648,73 @@ void TestGaugesXvfb::dialUnitsKeepOffTheScaleNumbers()
     QVERIFY2(nearest > QFontMetrics(scaleFont).horizontalAdvance(QLatin1Char(' ')) / 2,
              qPrintable(QString("\"%1\" drawn in %2, %3 pixels from a number of the scale")
                             .arg(shown, DialPixels::describe(unitInk)).arg(nearest)));
+}
+
+// The diesel dashboard's labels, a name and its number on one line: a
+// space's width between them also where the number fills its place
+// ("Water:88.50 °C", "Inj. duration:1905.0 µs" read as one).
+void TestGaugesXvfb::dieselDashboardKeepsNamesOffTheirNumbers()
+{
+    MainWindow &w = demo->window();
+    w.findChild<QAction *>("actionDDE6_M47")->trigger();
+    auto *view = subWindowOf<DDECustomView>(w);
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    CJob job;
+    job.ecuName = "D73N57C0";
+    job.jobName = "MW_SELECT_LESEN_NORM";
+    for (const auto &r : std::initializer_list<std::pair<const char *, double>>{
+             {"STAT_ENG_NAVRG_WERT", 2450},         {"STAT_CTSCD_TCLNT_WERT", 88.5},
+             {"STAT_AFSCD_MAIRPERCYL_WERT", 1610},  {"STAT_BPACD_ROUT_WERT", 100},
+             {"STAT_BPSCD_pOutVal_WERT", 2210},     {"STAT_IATSCD_TAIRCATS_WERT", -41.2},
+             {"STAT_LSU_RLMBD[0]_WERT", 1.35},      {"STAT_RAILCD_PPEAK_WERT", 1180},
+             {"STAT_INJCRV_QMI1DES_WERT", 31.5},    {"STAT_INJCRV_TIMI1ET_WERT", 1905},
+             {"STAT_INJCRV_PHIMI1DES_WERT", -12.5}, {"AFSCD_Afr", 19.8},
+             {"InjCrv_eoiMI1", 14.2}}) {
+        CJobResult result;
+        result.name = r.first;
+        result.format = 8;
+        result.realValue = r.second;
+        result.setTextValue(QByteArray::number(r.second).constData());
+        job.addResult(result);
+    }
+    view->onJobFinished(job, 0);
+    DemoSession::shoot(view, "KELVO_GAUGE_SHOTS", "diesel-dashboard");
+    // The columns of a label's pixels in any colour but the panel's.
+    auto inkColumns = [](QLabel *label) {
+        const QImage image = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVector<bool> columns(image.width(), false);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qMax(qRed(image.pixel(x, y)), qMax(qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y)))) > 90)
+                    columns[x] = true;
+        return columns;
+    };
+    int checked = 0;
+    for (QLabel *label : view->findChildren<QLabel *>()) {
+        const QString text = label->text();
+        const int colon = text.indexOf(':');
+        if (colon < 0 || text.contains("<BR>") || !label->isVisible())
+            continue;
+        // The name alone, drawn as the label draws it.
+        label->setText(text.left(colon + 1));
+        const QVector<bool> name = inkColumns(label);
+        label->setText(text);
+        const QVector<bool> whole = inkColumns(label);
+        int nameEnd = -1;
+        for (int x = 0; x < name.size(); ++x)
+            if (name[x])
+                nameEnd = x;
+        int numberStart = -1;
+        for (int x = nameEnd + 1; x < whole.size() && numberStart < 0; ++x)
+            if (whole[x])
+                numberStart = x;
+        QVERIFY2(nameEnd >= 0 && numberStart > nameEnd, qPrintable(text));
+        QVERIFY2(numberStart - nameEnd > QFontMetrics(label->font()).horizontalAdvance(QLatin1Char(' ')),
+                 qPrintable(QString("\"%1\": name drawn to x %2, number from x %3").arg(text).arg(nameEnd).arg(numberStart)));
+        ++checked;
+    }
+    QVERIFY(checked >= 10);
 }
 
 QTEST_MAIN(TestGaugesXvfb)
