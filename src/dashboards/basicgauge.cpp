@@ -1,5 +1,6 @@
 #include "basicgauge.h"
 
+#include "fittedtext.h"
 #include "gaugelist.h"
 #include "kelvofonts.h"
 #include "svgpixmapcache.h"
@@ -556,9 +557,46 @@ void BasicGauge::drawBackground()
     drawTicks(painter, QwtScaleDiv::MinorTick, tickWidth, false);
 
     painter.setPen(shown(m_def.textColor, fallbacks().textColor));
-    const int halfWidth = painter.fontMetrics().boundingRect(m_def.unit).width() / 2;
+    // Centred below the needle's hub where it fits there, else in the
+    // middle of the room between the scale's numbers, cut to it.
     const QPointF c = m_dial.center();
-    painter.drawText(QPointF(c.x() - halfWidth, c.y() * 1.4), m_def.unit);
+    const QRectF room = unitRoom();
+    const double half = qMin(c.x() - room.left(), room.right() - c.x());
+    const int width = painter.fontMetrics().boundingRect(m_def.unit).width();
+    const double middle = width <= 2 * half ? c.x() : room.center().x();
+    m_shownUnit = FittedText::within(m_def.unit, m_scaleFont, room.toAlignedRect(), Qt::AlignHCenter, false);
+    const int halfWidth = painter.fontMetrics().boundingRect(m_shownUnit).width() / 2;
+    painter.drawText(QPointF(middle - halfWidth, c.y() * 1.4), m_shownUnit);
+}
+
+QRectF BasicGauge::unitRoom() const
+{
+    const QFontMetricsF scale(m_scaleFont);
+    const QPointF c = m_dial.center();
+    const double baseline = c.y() * 1.4;
+    const double top = baseline - scale.ascent();
+    const double bottom = baseline + scale.descent();
+    // Inside the dial, and clear of the scale's numbers beside the unit
+    // (the ends of the scale) by a space.
+    const double space = scale.horizontalAdvance(QLatin1Char(' '));
+    double from = m_dial.left();
+    double to = m_dial.right();
+    const double labelRadius = scaleLabelRadius();
+    for (double t : m_scaleDiv.ticks(QwtScaleDiv::MajorTick)) {
+        const QString label = QString::number(t, 'g', 6);
+        const QPointF at = pointAt(angleOf(t), labelRadius);
+        if (at.y() - scale.ascent() > bottom || at.y() + scale.descent() < top)
+            continue;
+        const double left = at.x() - scaleLabelHalfWidth(label);
+        const double right = left + scale.horizontalAdvance(label);
+        if (left + right < 2 * c.x())
+            from = qMax(from, right + space);
+        else
+            to = qMin(to, left - space);
+    }
+    if (to < from)
+        to = from = (from + to) / 2;
+    return QRectF(from, top, to - from, bottom - top);
 }
 
 void BasicGauge::drawTicks(QPainter &painter, QwtScaleDiv::TickType type, qreal penWidth, bool labels)

@@ -63,6 +63,9 @@ public:
     // end labels and the unit, above the dial's bottom edge.
     QRectF valueRoom() const { return m_valueRoom; }
     const QPixmap &background() const { return m_background; }
+    // The unit as the background shows it: whole, or cut with "…" where
+    // the scale's numbers beside it leave it less room.
+    QString shownUnit() const { return m_shownUnit; }
     int backgroundDraws() const { return m_backgroundDraws; }
     bool isResizing() const { return m_resizing; }
 
@@ -144,6 +147,9 @@ private:
     // The largest size, at most `largest`, at which every text fits a room
     // that wide (with `advances`, their advances too).
     int fittingValueSize(const QStringList &texts, int largest, qreal roomWidth, bool advances) const;
+    // Where the unit may be drawn: its line, between the scale's numbers
+    // at its height.
+    QRectF unitRoom() const;
     double scaleLabelHalfWidth(const QString &label) const;
     static double scaleLabelHalfWidth(const QFont &scaleFont, const QString &label);
     double scaleLabelRadius() const;
@@ -160,6 +166,7 @@ private:
     bool m_hasValue = false;
     QString m_valueText;
     QString m_shownText;
+    QString m_shownUnit;
     DrawnValue m_drawn;
     int m_legiblePoints = 1;
     // Wider whole digits than the scale's that values have shown.

@@ -1,5 +1,6 @@
 #include "chart3d.h"
 #include "chart3daxes.h"
+#include "chart3dpoints.h"
 #include "chart3dscale.h"
 
 #include <QElapsedTimer>
@@ -34,9 +35,8 @@ void Chart3D::Surface::reset(const ChartVariables &vars)
     xMax = vars.cols > 0 ? vars.xMin + double((nx - 1) * bx) * (vars.xMax - vars.xMin) / vars.cols : vars.xMax;
     yMax = vars.rows > 0 ? vars.yMin + double((ny - 1) * by) * (vars.yMax - vars.yMin) / vars.rows : vars.yMax;
     heights.assign(size_t(nx) * ny, 0.0);
-    columns.resize(nx);
-    for (unsigned c = 0; c < nx; ++c)
-        columns[c] = heights.data() + size_t(c) * ny;
+    held.assign(size_t(nx) * ny, false);
+    heldCount = 0;
     marked.assign(size_t(nx) * ny, false);
     markedPoints.clear();
 }
@@ -52,29 +52,40 @@ void Chart3D::Surface::markCell(int row, int col)
     markedPoints.push_back(point);
 }
 
-void Chart3D::Surface::take(unsigned c, unsigned r, const std::vector<double> &table)
+void Chart3D::Surface::take(unsigned c, unsigned r, const std::vector<double> &table, const std::vector<bool> &isSet)
 {
     double height = 0.0;
+    bool holds = false;
     const unsigned colEnd = std::min(cellsX, (c + 1) * bx);
     const unsigned rowEnd = std::min(cellsY, (r + 1) * by);
     for (unsigned row = r * by; row < rowEnd; ++row) {
         for (unsigned col = c * bx; col < colEnd; ++col) {
             const size_t cell = size_t(row) * cellsX + col;
-            const double v = cell < table.size() ? table[cell] : 0.0;
+            if (cell >= table.size() || cell >= isSet.size() || !isSet[cell])
+                continue;
             // The library scales its axes from the heights: an infinite one
             // would leave it no range to draw.
-            if (std::isfinite(v) && std::fabs(v) > std::fabs(height))
+            const double v = table[cell];
+            if (!std::isfinite(v))
+                continue;
+            if (!holds || std::fabs(v) > std::fabs(height))
                 height = v;
+            holds = true;
         }
     }
-    columns[c][r] = height;
+    const size_t point = size_t(c) * ny + r;
+    heights[point] = height;
+    if (held[point] != holds) {
+        held[point] = holds;
+        heldCount = holds ? heldCount + 1 : heldCount - 1;
+    }
 }
 
-void Chart3D::Surface::refresh(const std::vector<double> &table)
+void Chart3D::Surface::refresh(const std::vector<double> &table, const std::vector<bool> &isSet)
 {
     for (unsigned point : markedPoints) {
         marked[point] = false;
-        take(point / ny, point % ny, table);
+        take(point / ny, point % ny, table, isSet);
     }
     markedPoints.clear();
 }
@@ -82,27 +93,105 @@ void Chart3D::Surface::refresh(const std::vector<double> &table)
 void Chart3D::Surface::clear()
 {
     std::fill(heights.begin(), heights.end(), 0.0);
+    std::fill(held.begin(), held.end(), false);
+    heldCount = 0;
     for (unsigned point : markedPoints)
         marked[point] = false;
     markedPoints.clear();
 }
 
-void Chart3D::Surface::build(const ChartVariables &vars, const std::vector<double> &table)
+void Chart3D::Surface::build(const ChartVariables &vars, const std::vector<double> &table, const std::vector<bool> &isSet)
 {
     reset(vars);
     for (unsigned c = 0; c < nx; ++c)
         for (unsigned r = 0; r < ny; ++r)
-            take(c, r, table);
+            take(c, r, table, isSet);
 }
 
-double Chart3D::Surface::zMin() const
+double Chart3D::Surface::extreme(bool highest) const
 {
-    return heights.empty() ? 0.0 : *std::min_element(heights.begin(), heights.end());
+    double found = 0.0;
+    bool any = false;
+    for (size_t i = 0; i < heights.size(); ++i) {
+        if (held[i] && (!any || (highest ? heights[i] > found : heights[i] < found))) {
+            found = heights[i];
+            any = true;
+        }
+    }
+    return found;
 }
 
-double Chart3D::Surface::zMax() const
+void Chart3D::Surface::mesh(Mesh *out) const
 {
-    return heights.empty() ? 0.0 : *std::max_element(heights.begin(), heights.end());
+    out->nodes.clear();
+    out->cells.clear();
+    out->lines.clear();
+    out->alone.clear();
+    const unsigned none = ~0u;
+    std::vector<unsigned> node(heights.size(), none);
+    for (unsigned c = 0; c < nx; ++c) {
+        for (unsigned r = 0; r < ny; ++r) {
+            if (!holds(c, r))
+                continue;
+            node[size_t(c) * ny + r] = unsigned(out->nodes.size());
+            out->nodes.push_back(Qwt3D::Triple(x(c), y(r), z(c, r)));
+        }
+    }
+    // Which points a polygon takes in, and which neighbours along X
+    // (c, r)-(c + 1, r) and along Y (c, r)-(c, r + 1) it joins.
+    std::vector<bool> inPolygon(heights.size(), false);
+    std::vector<bool> joinedX(heights.size(), false);
+    std::vector<bool> joinedY(heights.size(), false);
+    for (unsigned c = 0; c + 1 < nx; ++c) {
+        for (unsigned r = 0; r + 1 < ny; ++r) {
+            // The square's corners in turn round it.
+            const unsigned corners[4][2] = {{c, r}, {c + 1, r}, {c + 1, r + 1}, {c, r + 1}};
+            Qwt3D::Cell polygon;
+            bool has[4];
+            for (int i = 0; i < 4; ++i) {
+                const size_t point = size_t(corners[i][0]) * ny + corners[i][1];
+                has[i] = node[point] != none;
+                if (has[i])
+                    polygon.push_back(node[point]);
+            }
+            if (polygon.size() < 3)
+                continue;
+            out->cells.push_back(polygon);
+            for (int i = 0; i < 4; ++i) {
+                if (!has[i])
+                    continue;
+                inPolygon[size_t(corners[i][0]) * ny + corners[i][1]] = true;
+                const int next = (i + 1) % 4;
+                if (!has[next])
+                    continue;
+                // The side from corner i to the next, along X or along Y.
+                const unsigned c0 = std::min(corners[i][0], corners[next][0]);
+                const unsigned r0 = std::min(corners[i][1], corners[next][1]);
+                (corners[i][1] == corners[next][1] ? joinedX : joinedY)[size_t(c0) * ny + r0] = true;
+            }
+        }
+    }
+    for (unsigned c = 0; c < nx; ++c) {
+        for (unsigned r = 0; r < ny; ++r) {
+            const size_t point = size_t(c) * ny + r;
+            if (node[point] == none)
+                continue;
+            const Qwt3D::Triple &from = out->nodes[node[point]];
+            const size_t right = size_t(c + 1) * ny + r;
+            if (c + 1 < nx && node[right] != none && !joinedX[point])
+                out->lines.emplace_back(from, out->nodes[node[right]]);
+            const size_t up = point + 1;
+            if (r + 1 < ny && node[up] != none && !joinedY[point])
+                out->lines.emplace_back(from, out->nodes[node[up]]);
+            if (!inPolygon[point])
+                out->alone.push_back(from);
+        }
+    }
+    // The corners of the grid, in no polygon.
+    const double floor = zMin();
+    for (double cx : {x(0), x(nx - 1)})
+        for (double cy : {y(0), y(ny - 1)})
+            out->nodes.push_back(Qwt3D::Triple(cx, cy, floor));
 }
 
 Chart3D::AxisScale Chart3D::axisScale(double xSpan, double ySpan, double zSpan)
@@ -152,8 +241,22 @@ void Chart3D::heightRange(double zMin, double zMax, double *lo, double *hi)
 
 void Chart3D::calculateHull()
 {
-    Qwt3D::SurfacePlot::calculateHull();
-    Qwt3D::ParallelEpiped box = hull();
+    // From the nodes handed over, whether or not any polygon uses them: the
+    // library takes data without polygons (readings without neighbours)
+    // for no data and leaves it no box.
+    if (drawn.nodes.empty()) {
+        Qwt3D::SurfacePlot::calculateHull();
+        return;
+    }
+    Qwt3D::ParallelEpiped box(drawn.nodes.front(), drawn.nodes.front());
+    for (const Qwt3D::Triple &t : drawn.nodes) {
+        box.minVertex.x = std::min(box.minVertex.x, t.x);
+        box.minVertex.y = std::min(box.minVertex.y, t.y);
+        box.minVertex.z = std::min(box.minVertex.z, t.z);
+        box.maxVertex.x = std::max(box.maxVertex.x, t.x);
+        box.maxVertex.y = std::max(box.maxVertex.y, t.y);
+        box.maxVertex.z = std::max(box.maxVertex.z, t.z);
+    }
     heightRange(box.minVertex.z, box.maxVertex.z, &box.minVertex.z, &box.maxVertex.z);
     setHull(box);
 }
@@ -200,6 +303,7 @@ Chart3D::Chart3D(QWidget *parent)
     setScale(1, 1, 1);
     setZoom(0.95);
     setCoordinateStyle(Qwt3D::BOX);
+    points = static_cast<Chart3DPoints *>(addEnrichment(Chart3DPoints()));
 
     // The numbers follow the view, turned or zoomed by mouse or keys.
     connect(this, &Qwt3D::Plot3D::rotationChanged, this, &Chart3D::decorate);
@@ -285,6 +389,13 @@ double Chart3D::cellValue(int row, int col) const
     return values[size_t(row) * size_t(chVars.cols + 1) + size_t(col)];
 }
 
+bool Chart3D::holdsValue(int row, int col) const
+{
+    if (row < 0 || col < 0 || row > chVars.rows || col > chVars.cols)
+        return false;
+    return isSet[size_t(row) * size_t(chVars.cols + 1) + size_t(col)];
+}
+
 void Chart3D::onValueRowSet(int row, int col, qreal cellValue)
 {
     LOG4CPLUS_DEBUG_FMT(logger, ">onValueRowSet:%d,%d,%f", row, col, cellValue);
@@ -320,19 +431,22 @@ bool Chart3D::rebuild()
         return false;
     QElapsedTimer took;
     took.start();
-    surface.refresh(values);
+    surface.refresh(values, isSet);
     double zLo = 0.0;
     double zHi = 0.0;
     heightRange(surface.zMin(), surface.zMax(), &zLo, &zHi);
     const AxisScale scale = axisScale(surface.xMax - surface.xMin, surface.yMax - surface.yMin, zHi - zLo);
+    // Only the points that hold a value are handed over: on a grid of
+    // points the library would draw every empty cell as a height of 0.
+    surface.mesh(&drawn);
+    points->setMarks(drawn.alone, drawn.lines);
     // The new scale is drawn with the new data, not before it.
     rebuilding = true;
     setUpdatesEnabled(false);
     setScale(scale.x, scale.y, scale.z);
     setUpdatesEnabled(true);
     // Hands the library the data and has it rebuild what it draws.
-    loadFromData(surface.data(), surface.xPoints(), surface.yPoints(), surface.xMin, surface.xMax, surface.yMin,
-                 surface.yMax);
+    loadFromData(drawn.nodes, drawn.cells);
     rebuilding = false;
     decorate();
     ++rebuilds;

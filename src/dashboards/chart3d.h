@@ -8,7 +8,10 @@
 
 #include <QTimer>
 #include <qwt3d_surfaceplot.h>
+#include <utility>
 #include <vector>
+
+class Chart3DPoints;
 
 class Chart3D : public Qwt3D::SurfacePlot
 {
@@ -22,27 +25,29 @@ public:
     // Intervals between the numbers of an axis where it has room for them.
     enum { MostIntervals = 6 };
 
-    // The heights in the layout the surface library reads, data[x][y] with
-    // x the point along X and y the point along Y, and where the library
-    // puts each point. Up to MaxSurfacePoints cells along an axis every
-    // cell is a point: X = xMin + c * (xMax - xMin) / cols, Y likewise.
-    // Beyond that a point stands for a block of cells, sits where the
-    // block's first cell does and takes the block's height of largest
-    // magnitude, so that a single cell set in a sparse grid still shows.
+    // The heights of the surface's points, point (c, r) the c-th along X
+    // and the r-th along Y, and where the library puts each. Up to
+    // MaxSurfacePoints cells along an axis every cell is a point:
+    // X = xMin + c * (xMax - xMin) / cols, Y likewise. Beyond that a point
+    // stands for a block of cells, sits where the block's first cell does
+    // and takes the block's height of largest magnitude, so that a single
+    // cell set in a sparse grid still shows. Only a point whose cells hold a
+    // value is a point of the surface: an empty cell is no height, not a 0.
     class Surface
     {
     public:
-        // Sizes the points for the grid, all at height 0.
+        // Sizes the points for the grid, none holding a value.
         void reset(const ChartVariables &vars);
         // The point of the cell needs its height taken again.
         void markCell(int row, int col);
         // Takes the heights of the marked points from a table of
-        // (rows + 1) x (cols + 1) values indexed [row * (cols + 1) + col].
-        void refresh(const std::vector<double> &table);
-        // Every point at height 0 again.
+        // (rows + 1) x (cols + 1) values indexed [row * (cols + 1) + col],
+        // of which the cells set in `held` (same index) hold a value.
+        void refresh(const std::vector<double> &table, const std::vector<bool> &held);
+        // No point holds a value again.
         void clear();
         // reset() and every point taken from the table.
-        void build(const ChartVariables &vars, const std::vector<double> &table);
+        void build(const ChartVariables &vars, const std::vector<double> &table, const std::vector<bool> &held);
 
         unsigned xPoints() const { return nx; }
         unsigned yPoints() const { return ny; }
@@ -51,11 +56,30 @@ public:
         unsigned yBlock() const { return by; }
         double x(unsigned c) const { return nx > 1 ? xMin + c * (xMax - xMin) / (nx - 1) : xMin; }
         double y(unsigned r) const { return ny > 1 ? yMin + r * (yMax - yMin) / (ny - 1) : yMin; }
-        double z(unsigned c, unsigned r) const { return columns[c][r]; }
-        double **data() { return columns.data(); }
-        // The lowest and highest height.
-        double zMin() const;
-        double zMax() const;
+        // A point's height, 0 where it holds none.
+        double z(unsigned c, unsigned r) const { return heights[size_t(c) * ny + r]; }
+        bool holds(unsigned c, unsigned r) const { return held[size_t(c) * ny + r]; }
+        bool empty() const { return heldCount == 0; }
+        // The lowest and highest height of the points that hold one, 0
+        // when none does.
+        double zMin() const { return extreme(false); }
+        double zMax() const { return extreme(true); }
+
+        // What is drawn: the points that hold a value (nodes), a polygon
+        // over each square of the grid of which three or four corners hold
+        // one (cells, which the library fills), a line between neighbours
+        // that no polygon joins, and the points that no polygon takes in,
+        // which only a mark of their own shows. The grid's corners follow
+        // the points, at the lowest height and in no polygon, so that the
+        // axes span the whole grid however few points hold a value.
+        struct Mesh
+        {
+            Qwt3D::TripleField nodes;
+            Qwt3D::CellField cells;
+            std::vector<std::pair<Qwt3D::Triple, Qwt3D::Triple>> lines;
+            std::vector<Qwt3D::Triple> alone;
+        };
+        void mesh(Mesh *out) const;
 
         double xMin = 0.0;
         double xMax = 0.0;
@@ -63,7 +87,8 @@ public:
         double yMax = 0.0;
 
     private:
-        void take(unsigned c, unsigned r, const std::vector<double> &table);
+        void take(unsigned c, unsigned r, const std::vector<double> &table, const std::vector<bool> &held);
+        double extreme(bool highest) const;
 
         unsigned cellsX = 0; // cols + 1
         unsigned cellsY = 0; // rows + 1
@@ -71,8 +96,9 @@ public:
         unsigned by = 1;
         unsigned nx = 0;
         unsigned ny = 0;
-        std::vector<double> heights;
-        std::vector<double *> columns;
+        std::vector<double> heights; // c * ny + r
+        std::vector<bool> held;
+        unsigned heldCount = 0;
         std::vector<bool> marked;
         std::vector<unsigned> markedPoints; // c * ny + r
     };
@@ -106,15 +132,19 @@ public:
     void setTitle(const QString &text);
     QString title() const { return titleText; }
 
-    // Takes the grid; every cell starts at 0.
+    // Takes the grid; every cell starts empty.
     void setChVars(const ChartVariables &vars);
     const ChartVariables &chartVariables() const { return chVars; }
-    // The value of a cell of the table, 0 outside it.
+    // The value of a cell of the table, 0 where it is empty or outside it.
     double cellValue(int row, int col) const;
+    // Whether a value was set in the cell since the grid was taken.
+    bool holdsValue(int row, int col) const;
     const std::vector<double> &table() const { return values; }
     QTimer &redrawTimer() { return timer; }
     // How often the surface was handed to the library.
     int rebuildCount() const { return rebuilds; }
+    // Where a point of the data's space is drawn in the widget, y down.
+    QPointF project(const Qwt3D::Triple &point) const;
 
 public slots:
     void onChartVarsUpdated(const ChartVariables &vars);
@@ -127,7 +157,8 @@ protected slots:
 protected:
     void paintGL() override;
     void resizeGL(int w, int h) override;
-    // The data's box, with a span of heights also for a flat surface.
+    // The box of the nodes handed over, with a span of heights also for a
+    // flat surface.
     void calculateHull() override;
 
 private:
@@ -136,8 +167,6 @@ private:
     // round numbers as the edge has room for; called again whenever the
     // view or the box changes.
     void decorate();
-    // Where a point of the data's space is drawn in the widget, y down.
-    QPointF project(const Qwt3D::Triple &point) const;
     void initTable();
     void deleteTable();
     // Hands the library the surface if cells or the grid changed; true when
@@ -162,6 +191,10 @@ private:
     std::vector<unsigned> setCells;
     std::vector<bool> isSet;
     Surface surface;
+    Surface::Mesh drawn;
+    // The dots and lines of the points no polygon takes in (the library
+    // owns it).
+    Chart3DPoints *points = nullptr;
     QTimer timer;
     log4cplus::Logger logger;
     QString titleText;

@@ -52,7 +52,12 @@ QString labelText(const LabelFormat &f, const QString &number)
     const QString unit = QString::fromUtf8(f.unit);
     const QString text = f.plain ? number.rightJustified(f.width) + unit
                                  : (number.rightJustified(f.width) + unit).rightJustified(f.width);
-    return QString::fromUtf8(f.prefix) + text;
+    QString prefix = QString::fromUtf8(f.prefix);
+    // A number as wide as its place, or wider, would run into its name
+    // ("Water:88.50"): a space stands between them on the same line.
+    if (!prefix.isEmpty() && !prefix.endsWith(QLatin1String("<BR>")) && !text.startsWith(QLatin1Char(' ')))
+        prefix += QLatin1Char(' ');
+    return prefix + text;
 }
 
 bool carriesAny(const CJob &job)

@@ -172,12 +172,10 @@ void GaugeContainer::animate()
             gauge->setValue(v);
             gauge->refresh();
         }
-    }
-    for (auto it = m_textTable.cbegin(); it != m_textTable.cend(); ++it) {
-        double v = 0.0;
-        if (!m_data->value(it.key(), &v))
-            continue;
-        for (TextValueWidget *text : it.value()) {
+        // The result's text lines take the same value in the same frame:
+        // read again, a value come in between would reach them and not
+        // the dials.
+        for (TextValueWidget *text : m_textTable.value(it.key())) {
             text->setValue(v);
             text->refresh();
         }

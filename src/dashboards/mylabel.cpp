@@ -1,10 +1,11 @@
 #include "mylabel.h"
 
+#include "fittedtext.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -58,7 +59,17 @@ QSize MyLabel::sizeHint() const
             + margins.right() + 2 * margin();
         hint.setWidth(qMax(hint.width(), oneLine));
     }
+    if (m_preferredWidth > 0)
+        hint.setWidth(m_preferredWidth);
     return hint;
+}
+
+void MyLabel::setPreferredWidth(int width)
+{
+    if (width == m_preferredWidth)
+        return;
+    m_preferredWidth = width;
+    updateGeometry();
 }
 
 void MyLabel::setFitWidth(bool fit)
@@ -111,39 +122,9 @@ void MyLabel::resizeEvent(QResizeEvent *event)
 
 QString MyLabel::shownText() const
 {
-    const QString full = text();
-    const QRect room = textRoom();
-    if (full.isEmpty() || room.isEmpty() || textFormat() == Qt::RichText)
-        return full;
-    const QFontMetrics metrics(font());
-    const int wrap = wordWrap() ? int(Qt::TextWordWrap) : 0;
-    const QRect needed = metrics.boundingRect(room, int(alignment()) | wrap, full);
-    if (needed.width() <= room.width() && needed.height() <= room.height())
-        return full;
-    // Cut where the room ends, and say so: a name cut at a word's end would
-    // read as another name.
-    const int lines = qMax(1, (room.height() + metrics.leading()) / qMax(1, metrics.lineSpacing()));
-    QStringList shown;
-    int from = 0;
-    if (wordWrap() && lines > 1) {
-        QTextLayout layout(full, font());
-        layout.beginLayout();
-        while (shown.size() < lines - 1) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(room.width());
-            // A word wider than the label goes to the cut line.
-            const int end = line.textStart() + line.textLength();
-            if (line.naturalTextWidth() > room.width() || end >= full.size())
-                break;
-            shown << full.mid(line.textStart(), line.textLength()).trimmed();
-            from = end;
-        }
-        layout.endLayout();
-    }
-    shown << metrics.elidedText(full.mid(from).simplified(), Qt::ElideRight, room.width());
-    return shown.join(QLatin1Char('\n'));
+    if (textFormat() == Qt::RichText)
+        return text();
+    return FittedText::within(text(), font(), textRoom(), alignment(), wordWrap());
 }
 
 QRect MyLabel::textRoom() const

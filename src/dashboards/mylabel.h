@@ -44,6 +44,11 @@ public:
     // next for one, and a title whose height is its hint would switch
     // between them for ever.
     QSize sizeHint() const override;
+    // The width the label asks for whatever its font is now, 0 for the
+    // width of its text: a label whose font shrinks to fit it would
+    // otherwise ask for less room the more it was squeezed.
+    void setPreferredWidth(int width);
+    int preferredWidth() const { return m_preferredWidth; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -60,4 +65,5 @@ private:
     int m_minPointSize = 9;
     int m_maxPointSize = 16;
     bool m_fitWidth = false;
+    int m_preferredWidth = 0;
 };

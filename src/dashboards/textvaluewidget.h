@@ -34,13 +34,28 @@ public:
     MyLabel *valueLabel() const { return m_valueLabel; }
     MyLabel *unitLabel() const { return m_unit; }
 
+    // Characters a cut title keeps before its ellipsis however little room
+    // the number leaves it.
+    enum { TitleLeast = 3 };
+
 protected:
-    // A new width of the value's label may take another number of digits.
+    // A new width of the value's label may take another number of digits;
+    // a new font of the title or the number another share of the line.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The value as the label can show it at its smallest font or larger.
     QString readableText();
+    // Shares the line out: the number asks for the room of the widest
+    // figure it has shown at the font the line's height gives, and has it
+    // before the title, which takes what is left (at least its first
+    // characters and the ellipsis) and ends in "…" where it is cut; a space
+    // of their fonts stands between title, number and unit.
+    void arrange();
+    // A figure shown: the number asks for more room where it needs it.
+    void noteWidth(const QString &text);
+    // The value label's font at the size its height gives, and its metrics.
+    const QFontMetrics &fullMetrics();
 
     MyLabel *m_title = nullptr;
     MyLabel *m_valueLabel = nullptr;
@@ -57,6 +72,13 @@ private:
     QFontMetrics m_smallestMetrics{QFont()};
     // Its widest character, which the metrics work out anew when asked.
     int m_smallestMaxWidth = 0;
+    QFont m_fullFont;
+    QFontMetrics m_fullMetrics{QFont()};
+    int m_fullMaxWidth = 0;
+    // The widest figure shown since the definition was set, and its width
+    // at the full font.
+    QString m_widest;
+    int m_widestWidth = 0;
     // The whole digits the label last asked room for.
     QString m_roomFor;
     // What readableText() last gave, for which text at which width.

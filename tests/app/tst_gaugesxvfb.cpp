@@ -6,6 +6,8 @@
 // With KELVO_GAUGE_SHOTS naming a directory the test leaves screenshots
 // there.
 #include "basicgauge.h"
+#include "csvlogwriter.h"
+#include "ddecustomview.h"
 #include "demosession.h"
 #include "dialpixels.h"
 #include "gaugecontainer.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -44,6 +47,11 @@ private slots:
     void screenAllReadsInASmallWindow();
     void screenBeforeAnyValueShowsFaces();
     void gaugesForResultsWithoutNumberShowFaces();
+    void textLinesKeepTitlesOffTheirNumbers_data();
+    void textLinesKeepTitlesOffTheirNumbers();
+    void dialUnitsKeepOffTheScaleNumbers_data();
+    void dialUnitsKeepOffTheScaleNumbers();
+    void dieselDashboardKeepsNamesOffTheirNumbers();
 
 private:
     std::unique_ptr<DemoSession> demo;
@@ -442,6 +450,271 @@ void TestGaugesXvfb::gaugesForResultsWithoutNumberShowFaces()
     QTest::qWait(300);
     for (GaugeWidget *dial : screen->gauges())
         QVERIFY(!dial->gauge()->hasValue());
+}
+
+namespace {
+// Where a label's text is drawn in a picture of the line: the columns of
+// its pixels in the text's colour (grey edges included), above the line
+// the label draws along its bottom.
+QRect textInk(const QImage &line, MyLabel *label)
+{
+    const QRect area = label->geometry().adjusted(0, 0, 0, -3);
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (line.rect().contains(x, y) && qGray(line.pixel(x, y)) > 90)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// What is wrong with a text line as drawn, or nothing: its title is drawn
+// apart from its number, at least a space of its font between them,
+// and ends in "…" where it is cut; the number shows all its digits at the
+// lines' smallest font or larger; the unit stands apart from the number.
+QString textLineProblem(TextValueWidget *line)
+{
+    MyLabel *title = line->titleLabel();
+    MyLabel *value = line->valueLabel();
+    MyLabel *unit = line->unitLabel();
+    const QString name = title->text() + " (" + line->valueText() + ")";
+    if (value->font().pointSize() < value->minPointSize())
+        return QString("%1 at %2 points").arg(name).arg(value->font().pointSize());
+    if (value->text() != line->valueText())
+        return name + ": shown as " + value->text();
+    const QString shown = title->shownText();
+    if (shown != title->text() && !shown.endsWith(QChar(0x2026)))
+        return name + ": title cut to " + shown;
+    const QImage picture = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect titleInk = textInk(picture, title);
+    const QRect numberInk = textInk(picture, value);
+    const QRect unitInk = textInk(picture, unit);
+    if (!titleInk.isValid() || !numberInk.isValid())
+        return name + ": nothing drawn";
+    if (numberInk.left() - titleInk.right() <= QFontMetrics(title->font()).horizontalAdvance(QLatin1Char(' ')))
+        return QString("%1: title drawn to x %2, number from x %3 in a line %4 wide")
+            .arg(name).arg(titleInk.right()).arg(numberInk.left()).arg(line->width());
+    if (unitInk.isValid()
+        && unitInk.left() - numberInk.right() <= QFontMetrics(unit->font()).horizontalAdvance(QLatin1Char(' ')))
+        return QString("%1: number drawn to x %2, unit from x %3").arg(name).arg(numberInk.right()).arg(unitInk.left());
+    return QString();
+}
+} // namespace
+
+void TestGaugesXvfb::textLinesKeepTitlesOffTheirNumbers_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("playBack");
+    for (const QSize &size : {QSize(1600, 1000), QSize(1400, 1000), QSize(1280, 1000), QSize(1024, 768), QSize(800, 600)})
+        QTest::addRow("PlayBack of a PLX log, %dx%d", size.width(), size.height()) << size << true;
+    for (const QSize &size : {QSize(1280, 1000), QSize(1024, 768), QSize(800, 600)})
+        QTest::addRow("screen \"all\" live, %dx%d", size.width(), size.height()) << size << false;
+}
+
+// Gauge screens switched to text lines at the sizes the program opens them
+// (PlayBack's at half of the main window): a PLX hub's log in PlayBack,
+// whose "Wideband air/fuel #0" beside 0.824 read "#00.824", and the demo's
+// screen "all" with MSV70's measurement values running. No title runs into
+// its number, at any of these sizes.
+void TestGaugesXvfb::textLinesKeepTitlesOffTheirNumbers()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, playBack);
+    MainWindow &w = demo->window();
+    QVERIFY(resize(w, size));
+    GaugeContainer *screen = nullptr;
+    if (playBack) {
+        CsvLogOptions options;
+        options.prefix = "plx_";
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() - 60000;
+        QString file;
+        {
+            CsvLogWriter writer(options, start);
+            writer.addColumn("", "PLX_SERIAL_REALTIME", "STAT_AFR_0", "Wideband air/fuel #0");
+            writer.addColumn("", "PLX_SERIAL_REALTIME", "STAT_RPM_0", "Engine speed #0");
+            writer.addColumn("", "PLX_SERIAL_REALTIME", "STAT_EGT_0", "Exhaust gas temperature #0");
+            writer.start();
+            for (int i = 0; i < 3; ++i)
+                writer.write("", "PLX_SERIAL_REALTIME", start + 100 * i + 20,
+                             {{"STAT_AFR_0", "0.824"}, {"STAT_RPM_0", "1955"}, {"STAT_EGT_0", "812.5"}});
+            file = writer.stop();
+        }
+        w.findChild<QAction *>("actionPlayBackTester")->trigger();
+        auto *tester = subWindowOf<PlayBackTester>(w);
+        QVERIFY(tester);
+        auto *files = tester->findChild<QComboBox *>("cmbCsvFile");
+        files->setCurrentIndex(files->findText(QFileInfo(file).fileName()));
+        QVERIFY(files->currentIndex() >= 0);
+        tester->findChild<QPushButton *>("pushButton_5")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tester->gaugeScreen() != nullptr, 30000);
+        screen = tester->gaugeScreen();
+        QTest::keyClick(tester, Qt::Key_Right);
+        QCOMPARE(screen->textLines().size(), 3);
+    } else {
+        QVERIFY(demo->openPlotWindow("MSV70", "Measurement values"));
+        screen = showScreen(w, "MSV70", "all");
+        QVERIFY(screen);
+        screen->subWindow()->raise();
+        QCOMPARE(screen->textLines().size(), 13);
+    }
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QVERIFY(!screen->isShowingGauges());
+    const QList<TextValueWidget *> lines = screen->textLines();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(lines.begin(), lines.end(),
+                                         [](TextValueWidget *l) {
+                                             return l->valueLabel()->isVisible()
+                                                 && l->valueText() != BasicGauge::noValueText();
+                                         }),
+                             10000);
+    if (playBack)
+        QCOMPARE(lines.first()->valueText(), QString("0.824"));
+    QCoreApplication::processEvents();
+    DemoSession::shoot(&w, "KELVO_GAUGE_SHOTS",
+                       QString("%1-lines-%2x%3").arg(playBack ? "plx" : "all").arg(size.width()).arg(size.height()));
+    for (TextValueWidget *line : lines) {
+        bringIntoSight(line);
+        QTRY_VERIFY2(line->visibleRegion() == QRegion(line->rect()), qPrintable(line->titleLabel()->text() + ": not seen whole"));
+        // Values keep coming in the live screen: a line is read as it is
+        // drawn, once any new figure has been laid out.
+        QCoreApplication::processEvents();
+        const QString problem = textLineProblem(line);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+void TestGaugesXvfb::dialUnitsKeepOffTheScaleNumbers_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QString>("unit");
+    // The sizes of the smallest dials the screens show to large ones; the
+    // units of the demo's dials and of PLX sensors.
+    for (int side : {90, 120, 160, 240})
+        for (const char *unit : {"mg/stroke", "AFR gasoline", "% positive", "Water degC", "1/min"})
+            QTest::addRow("%d, %s", side, unit) << side << QString(unit);
+}
+
+// A dial's unit stands between the ends of its scale, at the height of
+// their numbers: a unit wider than the room between them ends in "…" and
+// keeps a space's width from each ("0mg/stroke1200" read as one).
+void TestGaugesXvfb::dialUnitsKeepOffTheScaleNumbers()
+{
+    QFETCH(int, side);
+    QFETCH(QString, unit);
+    GaugeDef def = GaugeListBuilder::plotWindowDefaults();
+    def.title = "Air per cylinder";
+    def.min = 0;
+    def.max = 1200;
+    def.unit = unit;
+    QWidget window;
+    window.setStyleSheet("background-color:black");
+    GaugeWidget with(&window);
+    GaugeWidget without(&window);
+    with.setGaugeDef(def);
+    def.unit.clear();
+    without.setGaugeDef(def);
+    with.setGeometry(0, 0, side, side + 30);
+    without.setGeometry(side + 10, 0, side, side + 30);
+    window.resize(2 * side + 20, side + 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto drawn = [](GaugeWidget *g) {
+        return !g->gauge()->isResizing() && g->gauge()->background().size() == g->gauge()->size();
+    };
+    QTRY_VERIFY(drawn(&with) && drawn(&without));
+    QCOMPARE(with.gauge()->size(), without.gauge()->size());
+    // The unit's pixels: where the two backgrounds differ. The scale's
+    // numbers: the light pixels of the one without, in the unit's rows.
+    const QImage a = with.gauge()->background().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage b = without.gauge()->background().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect unitInk;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                unitInk |= QRect(x, y, 1, 1);
+    const QString shown = with.gauge()->shownUnit();
+    QVERIFY2(shown == unit || shown.isEmpty() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    if (shown.isEmpty())
+        return;
+    QVERIFY2(unitInk.isValid(), "no unit drawn");
+    int nearest = a.width();
+    for (int y = unitInk.top(); y <= unitInk.bottom(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            if (qGray(b.pixel(x, y)) <= 90 || (x >= unitInk.left() && x <= unitInk.right()))
+                continue;
+            nearest = qMin(nearest, x < unitInk.left() ? unitInk.left() - x : x - unitInk.right());
+        }
+    }
+    // The scale's font, as the dial sizes it.
+    const QFont scaleFont(QStringLiteral("Arial Narrow"), qMax(1, (with.gauge()->height() - 8) / 15));
+    QVERIFY2(nearest > QFontMetrics(scaleFont).horizontalAdvance(QLatin1Char(' ')) / 2,
+             qPrintable(QString("\"%1\" drawn in %2, %3 pixels from a number of the scale")
+                            .arg(shown, DialPixels::describe(unitInk)).arg(nearest)));
+}
+
+// The diesel dashboard's labels, a name and its number on one line: a
+// space's width between them also where the number fills its place
+// ("Water:88.50 °C", "Inj. duration:1905.0 µs" read as one).
+void TestGaugesXvfb::dieselDashboardKeepsNamesOffTheirNumbers()
+{
+    MainWindow &w = demo->window();
+    w.findChild<QAction *>("actionDDE6_M47")->trigger();
+    auto *view = subWindowOf<DDECustomView>(w);
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    CJob job;
+    job.ecuName = "D73N57C0";
+    job.jobName = "MW_SELECT_LESEN_NORM";
+    for (const auto &r : std::initializer_list<std::pair<const char *, double>>{
+             {"STAT_ENG_NAVRG_WERT", 2450},         {"STAT_CTSCD_TCLNT_WERT", 88.5},
+             {"STAT_AFSCD_MAIRPERCYL_WERT", 1610},  {"STAT_BPACD_ROUT_WERT", 100},
+             {"STAT_BPSCD_pOutVal_WERT", 2210},     {"STAT_IATSCD_TAIRCATS_WERT", -41.2},
+             {"STAT_LSU_RLMBD[0]_WERT", 1.35},      {"STAT_RAILCD_PPEAK_WERT", 1180},
+             {"STAT_INJCRV_QMI1DES_WERT", 31.5},    {"STAT_INJCRV_TIMI1ET_WERT", 1905},
+             {"STAT_INJCRV_PHIMI1DES_WERT", -12.5}, {"AFSCD_Afr", 19.8},
+             {"InjCrv_eoiMI1", 14.2}}) {
+        CJobResult result;
+        result.name = r.first;
+        result.format = 8;
+        result.realValue = r.second;
+        result.setTextValue(QByteArray::number(r.second).constData());
+        job.addResult(result);
+    }
+    view->onJobFinished(job, 0);
+    DemoSession::shoot(view, "KELVO_GAUGE_SHOTS", "diesel-dashboard");
+    // The columns of a label's pixels in any colour but the panel's.
+    auto inkColumns = [](QLabel *label) {
+        const QImage image = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVector<bool> columns(image.width(), false);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qMax(qRed(image.pixel(x, y)), qMax(qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y)))) > 90)
+                    columns[x] = true;
+        return columns;
+    };
+    int checked = 0;
+    for (QLabel *label : view->findChildren<QLabel *>()) {
+        const QString text = label->text();
+        const int colon = text.indexOf(':');
+        if (colon < 0 || text.contains("<BR>") || !label->isVisible())
+            continue;
+        // The name alone, drawn as the label draws it.
+        label->setText(text.left(colon + 1));
+        const QVector<bool> name = inkColumns(label);
+        label->setText(text);
+        const QVector<bool> whole = inkColumns(label);
+        int nameEnd = -1;
+        for (int x = 0; x < name.size(); ++x)
+            if (name[x])
+                nameEnd = x;
+        int numberStart = -1;
+        for (int x = nameEnd + 1; x < whole.size() && numberStart < 0; ++x)
+            if (whole[x])
+                numberStart = x;
+        QVERIFY2(nameEnd >= 0 && numberStart > nameEnd, qPrintable(text));
+        QVERIFY2(numberStart - nameEnd > QFontMetrics(label->font()).horizontalAdvance(QLatin1Char(' ')),
+                 qPrintable(QString("\"%1\": name drawn to x %2, number from x %3").arg(text).arg(nameEnd).arg(numberStart)));
+        ++checked;
+    }
+    QVERIFY(checked >= 10);
 }
 
 QTEST_MAIN(TestGaugesXvfb)

@@ -43,6 +43,7 @@ private slots:
     void formatViewWritesNoCell();
     void surfaceFollowsTheVertexRule();
     void largeGridSurfaceKeepsEachBlocksExtreme();
+    void surfaceMeshLeavesEmptyCellsOut();
     void axisScale_data();
     void axisScale();
 };
@@ -342,11 +343,14 @@ void TestChart2DTables::surfaceFollowsTheVertexRule()
     // handed data[x][y], the table is [row][col].
     const ChartVariables vars = chartGrid(5, 20, 100, 300, -10, 40);
     std::vector<double> table(6 * 21, 0.0);
+    std::vector<bool> held(6 * 21, false);
     table[2 * 21 + 7] = 3.5;
     table[5 * 21 + 20] = 8; // the far corner
     table[0] = std::numeric_limits<double>::infinity();
+    held[2 * 21 + 7] = held[5 * 21 + 20] = held[0] = true;
+    held[3 * 21 + 4] = true; // a value of 0
     Chart3D::Surface surface;
-    surface.build(vars, table);
+    surface.build(vars, table, held);
     QCOMPARE(surface.xPoints(), 21u);
     QCOMPARE(surface.yPoints(), 6u);
     for (unsigned c = 0; c < 21; ++c)
@@ -355,13 +359,19 @@ void TestChart2DTables::surfaceFollowsTheVertexRule()
         QCOMPARE(surface.y(r), -10 + r * 50.0 / 5);
     QCOMPARE(surface.z(7, 2), 3.5);
     QCOMPARE(surface.z(20, 5), 8.0);
-    QCOMPARE(surface.data()[7][2], 3.5);
-    QCOMPARE(surface.z(2, 7 % 6), 0.0);
-    // An infinite height would leave the library no range to scale.
-    QCOMPARE(surface.z(0, 0), 0.0);
+    QVERIFY(surface.holds(7, 2));
+    QVERIFY(surface.holds(4, 3));
+    QCOMPARE(surface.z(4, 3), 0.0);
+    // An empty cell is no point.
+    QVERIFY(!surface.holds(2, 7 % 6));
+    // Nor is an infinite height, which would leave the library no range to
+    // scale.
+    QVERIFY(!surface.holds(0, 0));
+    QCOMPARE(surface.zMin(), 0.0);
+    QCOMPARE(surface.zMax(), 8.0);
 
     // Rebuilt for another grid, the same object holds the new size.
-    surface.build(chartGrid(1, 1, 0, 1, 0, 1), std::vector<double>{1, 2, 3, 4});
+    surface.build(chartGrid(1, 1, 0, 1, 0, 1), std::vector<double>{1, 2, 3, 4}, std::vector<bool>(4, true));
     QCOMPARE(surface.xPoints(), 2u);
     QCOMPARE(surface.z(1, 0), 2.0);
     QCOMPARE(surface.z(0, 1), 3.0);
@@ -380,14 +390,18 @@ void TestChart2DTables::largeGridSurfaceKeepsEachBlocksExtreme()
     // point at the far limits.
     const ChartVariables vars = chartGrid(1000, 1000, 0, 5000, 0, 100);
     std::vector<double> table(1001 * 1001, 0.0);
-    auto cell = [&](int row, int col) -> double & { return table[size_t(row) * 1001 + col]; };
+    std::vector<bool> held(1001 * 1001, false);
+    auto cell = [&](int row, int col) -> double & {
+        held[size_t(row) * 1001 + col] = true;
+        return table[size_t(row) * 1001 + col];
+    };
     cell(537, 999) = 3;
     cell(538, 981) = -5; // same block, larger magnitude
     cell(1000, 1000) = 7;
     cell(0, 0) = std::numeric_limits<double>::quiet_NaN();
     cell(0, 1) = 1;
     Chart3D::Surface surface;
-    surface.build(vars, table);
+    surface.build(vars, table, held);
     QCOMPARE(surface.xBlock(), 20u);
     QCOMPARE(surface.xPoints(), 51u);
     QCOMPARE(surface.yPoints(), 51u);
@@ -397,23 +411,85 @@ void TestChart2DTables::largeGridSurfaceKeepsEachBlocksExtreme()
     QCOMPARE(surface.z(49, 26), -5.0);
     QCOMPARE(surface.z(50, 50), 7.0);
     QCOMPARE(surface.z(0, 0), 1.0);
-    QCOMPARE(surface.z(10, 10), 0.0);
+    QVERIFY(!surface.holds(10, 10));
 
     // Marked cells are taken again, the others are left as they were.
     cell(538, 981) = 2;
     cell(0, 1) = 4; // not marked
     surface.markCell(538, 981);
-    surface.refresh(table);
+    surface.refresh(table, held);
     QCOMPARE(surface.z(49, 26), 3.0);
     QCOMPARE(surface.z(0, 0), 1.0);
     surface.clear();
+    QVERIFY(surface.empty());
     QCOMPARE(surface.zMax(), 0.0);
 
     // Up to 50 bins every cell is a point.
-    surface.build(chartGrid(50, 50, 0, 50, 0, 50), std::vector<double>(51 * 51, 1.0));
+    surface.build(chartGrid(50, 50, 0, 50, 0, 50), std::vector<double>(51 * 51, 1.0), std::vector<bool>(51 * 51, true));
     QCOMPARE(surface.xPoints(), 51u);
     QCOMPARE(surface.xBlock(), 1u);
     QCOMPARE(surface.x(7), 7.0);
+}
+
+void TestChart2DTables::surfaceMeshLeavesEmptyCellsOut()
+{
+    // 3 rows and 4 columns, 5 x 4 points. Held: a square of four points,
+    // three corners of another, two neighbours, one alone; the rest empty.
+    const ChartVariables vars = chartGrid(3, 4, 0, 400, 0, 30);
+    std::vector<double> table(4 * 5, 0.0);
+    std::vector<bool> held(4 * 5, false);
+    auto set = [&](int row, int col, double v) {
+        table[size_t(row) * 5 + col] = v;
+        held[size_t(row) * 5 + col] = true;
+    };
+    set(0, 0, 1);
+    set(0, 1, 2);
+    set(1, 0, 3);
+    set(1, 1, 0); // a value of 0 is a point
+    set(0, 3, 5);
+    set(1, 3, 6);
+    set(1, 4, 7);
+    set(3, 0, 8);
+    set(3, 1, 9);
+    set(3, 4, 10);
+    Chart3D::Surface surface;
+    surface.build(vars, table, held);
+    Chart3D::Surface::Mesh mesh;
+    surface.mesh(&mesh);
+
+    // Every drawn node is a value of the table or a corner of the grid at
+    // the lowest height, which no cell uses.
+    QCOMPARE(mesh.nodes.size(), size_t(10 + 4));
+    auto text = [](const Qwt3D::Triple &t) { return QString("%1,%2=%3").arg(t.x).arg(t.y).arg(t.z); };
+    auto at = [&](unsigned node) { return text(mesh.nodes[node]); };
+    QStringList cells;
+    for (const Qwt3D::Cell &cell : mesh.cells) {
+        QStringList corners;
+        for (unsigned node : cell) {
+            QVERIFY(node < 10);
+            corners << at(node);
+        }
+        cells << corners.join(' ');
+    }
+    QCOMPARE(cells, QStringList({"0,0=1 100,0=2 100,10=0 0,10=3", "300,0=5 400,10=7 300,10=6"}));
+    // The two neighbours that no polygon joins, joined by a line.
+    QStringList lines;
+    for (const auto &line : mesh.lines)
+        lines << text(line.first) + " " + text(line.second);
+    QCOMPARE(lines, QStringList({"0,30=8 100,30=9"}));
+    for (unsigned corner = 10; corner < 14; ++corner)
+        QCOMPARE(mesh.nodes[corner].z, 0.0);
+    QCOMPARE(QStringList({at(10), at(11), at(12), at(13)}), QStringList({"0,0=0", "0,30=0", "400,0=0", "400,30=0"}));
+    QStringList alone;
+    for (const Qwt3D::Triple &t : mesh.alone)
+        alone << text(t);
+    QCOMPARE(alone, QStringList({"0,30=8", "100,30=9", "400,30=10"}));
+
+    // Nothing held: no cell, the grid's corners at 0.
+    surface.build(vars, table, std::vector<bool>(4 * 5, false));
+    surface.mesh(&mesh);
+    QVERIFY(mesh.cells.empty() && mesh.lines.empty() && mesh.alone.empty());
+    QCOMPARE(mesh.nodes.size(), size_t(4));
 }
 
 void TestChart2DTables::axisScale_data()

@@ -409,8 +409,8 @@ QString cellText(Basic2DChartTableView *table, int row, int col)
 }
 
 // The cells in which a surface does not show what the table shows (an empty
-// cell is 0 on the surface; a cell of two decimals is the value rounded),
-// and a grid other than the table's.
+// cell holds no value on the surface either; a cell of two decimals is the
+// value rounded), and a grid other than the table's.
 QStringList differences(Basic2DChartTableView *table, const Chart3D *surface)
 {
     QStringList found;
@@ -423,7 +423,7 @@ QStringList differences(Basic2DChartTableView *table, const Chart3D *surface)
         for (int col = 0; col <= grid.cols; ++col) {
             const QString text = cellText(table, row, col);
             const double height = surface->cellValue(row, col);
-            const bool same = text.isEmpty() ? height == 0.0
+            const bool same = text.isEmpty() ? !surface->holdsValue(row, col)
                 : text.contains('.')         ? std::fabs(height - text.toDouble()) <= 0.005 + 1e-9
                                              : height == text.toDouble();
             if (!same)
@@ -433,16 +433,28 @@ QStringList differences(Basic2DChartTableView *table, const Chart3D *surface)
     return found;
 }
 
-// The highest value the table shows.
-double highest(Basic2DChartTableView *table)
+// The highest and the lowest value the table shows.
+double extreme(Basic2DChartTableView *table, bool top)
 {
-    double top = 0;
+    double found = std::nan("");
     const ChartVariables &grid = table->chartVariables();
     for (int row = 0; row <= grid.rows; ++row)
         for (int col = 0; col <= grid.cols; ++col)
             if (const QString text = cellText(table, row, col); !text.isEmpty())
-                top = std::max(top, text.toDouble());
-    return top;
+                found = std::isnan(found) ? text.toDouble()
+                    : top                 ? std::max(found, text.toDouble())
+                                          : std::min(found, text.toDouble());
+    return found;
+}
+
+double highest(Basic2DChartTableView *table)
+{
+    return extreme(table, true);
+}
+
+double lowest(Basic2DChartTableView *table)
+{
+    return extreme(table, false);
 }
 } // namespace
 
@@ -825,10 +837,12 @@ void TestChartsXvfb::surfacesStartWithTheirTablesCells()
     QVERIFY(surface);
     QCOMPARE(surface->cellValue(2, 1), first);
     QCOMPARE(differences(view, surface), QStringList());
-    // Drawn: the heights span 0 (the empty cells) to the table's highest.
+    // Drawn: the heights span the table's lowest (shown with two decimals)
+    // to its highest; its empty cells are no heights.
     QVERIFY(QTest::qWaitForWindowExposed(surface));
     tick(surface);
-    QCOMPARE(surface->hull().minVertex.z, 0.0);
+    QVERIFY2(std::fabs(surface->hull().minVertex.z - lowest(view)) <= 0.005 + 1e-9,
+             qPrintable(QString::number(surface->hull().minVertex.z, 'g', 17)));
     QCOMPARE(surface->hull().maxVertex.z, highest(view));
 
     // Apply with a new grid: the table's cells binned anew.

@@ -105,10 +105,10 @@ void TestDDECustomView::labels_data()
         QTest::newRow(label) << QString(result) << value << QString(label) << QString::fromUtf8(text);
     };
     row("STAT_Eng_nAvrg_WERT", 3856.4, "lblRPM", "     3856 RPM");
-    row("STAT_CTSCD_tClnt_WERT", 85.25, "lblWater", "Water:85.25 °C");
+    row("STAT_CTSCD_tClnt_WERT", 85.25, "lblWater", "Water: 85.25 °C");
     row("STAT_AFSCD_mAirPerCyl_WERT", 512.6, "lblMAF", "MAF: 513 mg/hub");
     row("STAT_BPACD_rOut_WERT", 45, "lblN75", "N75: 45 %");
-    row("STAT_BPSCD_pOutVal_WERT", 2150, "lblBoost", "Boost:2150 bar");
+    row("STAT_BPSCD_pOutVal_WERT", 2150, "lblBoost", "Boost: 2150 bar");
     row("STAT_IATSCD_tAirCats_WERT", 31.44, "lblIAT", "Intake air temp.  31.4 °C");
     row("STAT_LSU_rLmbd[0]_WERT", 1.0, "lblLAMBDA", "Lambda:    1.00");
     row("STAT_RailCD_pPeak_WERT", 1250.4, "lblRail", "Rail pressure:  1250 bar");
@@ -162,10 +162,10 @@ void TestDDECustomView::missingResultKeepsItsLabel()
     view.onJobFinished(job({{"STAT_CTSCD_tClnt_WERT", 90}}), 0);
     QCOMPARE(labelText(view, "lblRPM"), QString("       -- RPM"));
     QCOMPARE(labelText(view, "lblHp"), QString("Power:<BR>            -- HP"));
-    QCOMPARE(labelText(view, "lblWater"), QString::fromUtf8("Water:90.00 °C"));
+    QCOMPARE(labelText(view, "lblWater"), QString::fromUtf8("Water: 90.00 °C"));
     // A later job without the result leaves the value it showed.
     view.onJobFinished(job({{"STAT_Eng_nAvrg_WERT", 800}}), 0);
-    QCOMPARE(labelText(view, "lblWater"), QString::fromUtf8("Water:90.00 °C"));
+    QCOMPARE(labelText(view, "lblWater"), QString::fromUtf8("Water: 90.00 °C"));
     QCOMPARE(labelText(view, "lblRPM"), QString("      800 RPM"));
     QVERIFY(!view.findChild<QLabel *>("label_8")->pixmap(Qt::ReturnByValue).isNull());
 }
@@ -224,7 +224,7 @@ void TestDDECustomView::followsTheFirstEcuThatBringsItsResults()
                                                 {"CoEng_Torque", 8, 300}}),
                        0);
     QCOMPARE(labelText(view, "lblRPM"), QString("     2100 RPM"));
-    QCOMPARE(labelText(view, "lblWater"), QString::fromUtf8("Water:80.00 °C"));
+    QCOMPARE(labelText(view, "lblWater"), QString::fromUtf8("Water: 80.00 °C"));
     QCOMPARE(labelText(view, "lblTorque"), QString("Torque:<BR>            -- Nm"));
     // Its own ECU's other jobs do, its name in any case.
     view.onJobFinished(PlotWindowFeed::makeJob("msv70", "STATUS_RPM", {{"STAT_ENG_NAVRG_WERT", 8, 2200}}), 0);
