@@ -1,6 +1,7 @@
 #include "jobqueue.h"
 
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -143,6 +144,14 @@ void TestJobQueue::stressAgainstRunnerThread()
             q->removeJob(j);
         q->jobs();
     }
+    // On a loaded machine the reader may not have run yet: with a job left
+    // in the queue it fetches one as soon as it does.
+    CJob last = job("E", "LAST");
+    q->addJob(last);
+    QElapsedTimer waited;
+    waited.start();
+    while (fetched.load() == 0 && waited.elapsed() < 20000)
+        QThread::msleep(1);
     stop = true;
     reader.join();
     QVERIFY(fetched.load() > 0);
