@@ -12,11 +12,16 @@
 CustomJobSelection::CustomJobSelection()
     : logger(KelvoLog::get("customjobseditor"))
 {
+    clock.start();
 }
 
-bool CustomJobSelection::select(const CJob &job, QStringList &names) const
+bool CustomJobSelection::select(const CJob &job, QStringList &names, QString &problem) const
 {
+    // Tried again after this long: a description being repaired is taken
+    // soon, but a broken one is not scanned with every run.
+    constexpr qint64 RetryMs = 1000;
     names.clear();
+    problem.clear();
     if (job.arguments.empty())
         return false;
     const QString jobName = Latin1::toQString(job.jobName);
@@ -34,17 +39,20 @@ bool CustomJobSelection::select(const CJob &job, QStringList &names) const
             names = *hit;
             return true;
         }
+        const auto failed = unreadable.constFind(key);
+        if (failed != unreadable.constEnd() && clock.elapsed() - failed->at < RetryMs) {
+            problem = failed->problem;
+            return true;
+        }
     }
     // Read without the lock: a table read scans the file.
     QStringList read;
-    QString problem;
     const bool readable = this->read(ecu, jobName, table, arguments, read, problem);
     std::lock_guard<std::mutex> lock(mutex);
     if (!readable) {
-        if (!unreadable.contains(key)) {
-            unreadable.insert(key);
+        if (!unreadable.contains(key))
             LOG4CPLUS_WARN_FMT(logger, "%s", KELVO_QS(problem));
-        }
+        unreadable.insert(key, Unread{problem, clock.elapsed()});
         return true;
     }
     unreadable.remove(key);

@@ -3,12 +3,12 @@
 // selector of a measuring job's arguments names a row of the job's table,
 // whose short name gives the result (ENG_NAVRG is STAT_ENG_NAVRG_WERT). What
 // the simulation answers such a job with. A job's picks are read once per
-// ECU, job and arguments; a table that does not read is tried again at the
-// next run. Safe to ask from the runner's thread.
+// ECU, job and arguments; a table that does not read is tried again a
+// second later, not at every run. Safe to ask from the runner's thread.
 #include "selectedresults.h"
 
+#include <QElapsedTimer>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <log4cplus/logger.h>
 #include <mutex>
@@ -18,7 +18,7 @@ class CustomJobSelection : public SelectedResults
 public:
     CustomJobSelection();
 
-    bool select(const CJob &job, QStringList &names) const override;
+    bool select(const CJob &job, QStringList &names, QString &problem) const override;
 
 private:
     // The picks of the job's arguments; false when its table does not read.
@@ -28,8 +28,14 @@ private:
     mutable std::mutex mutex;
     // By ECU, job and arguments.
     mutable QHash<QString, QStringList> picks;
-    // Jobs whose table did not read at their last run: told once until it
-    // reads.
-    mutable QSet<QString> unreadable;
+    struct Unread
+    {
+        QString problem;
+        qint64 at = 0; // on the clock
+    };
+    // Jobs whose table did not read at their last try, told on the terminal
+    // once until it reads.
+    mutable QHash<QString, Unread> unreadable;
+    QElapsedTimer clock;
     log4cplus::Logger logger;
 };

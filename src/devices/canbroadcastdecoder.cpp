@@ -1,6 +1,7 @@
 #include "canbroadcastdecoder.h"
 
 #include "cjob.h"
+#include "exactnumber.h"
 #include "extsourceresult.h"
 
 bool CANBroadcastDecoder::takeLine(const char *line, int size, qint64 arrivalMs)
@@ -91,6 +92,6 @@ void CANBroadcastDecoder::fillJob(CJob &job) const
         if (received[v])
             ExtSourceResult::setReal(r, values[v]);
         else
-            ExtSourceResult::setNoNumber(r);
+            ExactNumber::setNoNumber(r);
     }
 }

@@ -1,5 +1,6 @@
 #include "extsourceresult.h"
 
+#include "exactnumber.h"
 #include "exponenttext.h"
 
 #include <limits>
@@ -12,14 +13,6 @@ void ExtSourceResult::setReal(CJobResult &result, double value)
     char text[32];
     ExponentText::write(value, text, sizeof text);
     result.setTextValue(text);
-}
-
-void ExtSourceResult::setNoNumber(CJobResult &result)
-{
-    result.typeName = "real";
-    result.format = 8;
-    result.realValue = std::numeric_limits<double>::quiet_NaN();
-    result.setTextValue("");
 }
 
 void ExtSourceResult::setHex(CJobResult &result, const QByteArray &bytes)

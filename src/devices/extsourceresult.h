@@ -13,9 +13,6 @@ public:
     enum { MaxHexBytes = (CJobResult::TextCapacity - 1) / 2 };
 
     static void setReal(CJobResult &result, double value);
-    // A real without a number (none read yet): an empty text, which the
-    // views and the log leave empty, never a 0.
-    static void setNoNumber(CJobResult &result);
     // The first MaxHexBytes bytes; the rest does not fit.
     static void setHex(CJobResult &result, const QByteArray &bytes);
 };

@@ -1,5 +1,6 @@
 #include "innovatemtssdkhandler.h"
 
+#include "exactnumber.h"
 #include "exponenttext.h"
 #include "extsourcefailure.h"
 #include "extsourcejob.h"
@@ -20,7 +21,7 @@ CJobResult bareResult(const QString &name)
 {
     CJobResult r;
     r.name = Latin1::toStd(name);
-    ExtSourceResult::setNoNumber(r);
+    ExactNumber::setNoNumber(r);
     return r;
 }
 

@@ -420,7 +420,7 @@ int CRunner::runSimulation(CJob &job)
 {
     LOG4CPLUS_DEBUG(logger, "simulationmode");
     LOG4CPLUS_DEBUG(logger, "> getJob");
-    simulation->getJob(job);
+    const bool answered = simulation->getJob(job);
     LOG4CPLUS_DEBUG(logger, "< getJob");
     rewriteBlockArguments(job);
 
@@ -436,8 +436,9 @@ int CRunner::runSimulation(CJob &job)
 
     LOG4CPLUS_DEBUG(logger, "return job");
     job.duration = runTimer.elapsed();
-    emit jobFinished(job, 0);
-    return 0;
+    const int code = answered ? 0 : int(SimulationFailed);
+    emit jobFinished(job, code);
+    return code;
 }
 
 void CRunner::rewriteBlockArguments(CJob &job)
@@ -885,7 +886,7 @@ int CRunner::runSerial(CJob &job)
 
 std::string CRunner::noTableText(const CJob &job) const
 {
-    const std::string key = Latin1::toStd(Latin1::toQString(job.ecuName).remove(QStringLiteral("_SERIAL")));
+    const std::string key = Latin1::toStd(EcuDataSolver::tableKey(job));
     if (!dataSolver.getEcuDataTable(job))
         return "No data table decodes " + job.ecuName + "'s replies: ecudata/" + key + "_DATATABLE is missing";
     return "The data table of " + key + " has no rows for the telegram " + job.telegram;

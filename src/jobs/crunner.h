@@ -34,7 +34,9 @@ class CRunner : public QObject
     Q_OBJECT
 public:
     // Result codes of runJob besides 0 and the EDIABAS error codes.
-    enum { PortOpenFailed = 349, SerialFailed = 119 };
+    // SimulationFailed: a simulated job that cannot be answered (the
+    // description that tells what a custom job picks does not read).
+    enum { PortOpenFailed = 349, SerialFailed = 119, SimulationFailed = 1 };
     // Longest pause read from "kelvo.ini", in ms.
     enum { MaxPause = 10000 };
     // Pause that every simulated job takes at least, in ms, so that the

@@ -4,6 +4,7 @@
 #include "cjobresult.h"
 #include "decimalarithmetic.h"
 #include "ecudataresponse.h"
+#include "exactnumber.h"
 #include "kelvolog.h"
 #include "latin1.h"
 
@@ -85,7 +86,7 @@ QStringList EcuDataSolver::tableNames() const
 EcuDataTable *EcuDataSolver::getEcuDataTable(const CJob &job) const
 {
     LOG4CPLUS_DEBUG_FMT(logger, "getEcuDataTable for job: %s", job.ecuName.c_str());
-    const QString key = Latin1::toQString(job.ecuName).remove(QStringLiteral("_SERIAL"));
+    const QString key = tableKey(job);
     LOG4CPLUS_DEBUG_FMT(logger, "key: %s", KELVO_QS(key));
     EcuDataTable *table = tables.value(key, nullptr);
     if (!table) {
@@ -94,6 +95,11 @@ EcuDataTable *EcuDataSolver::getEcuDataTable(const CJob &job) const
     }
     LOG4CPLUS_DEBUG_FMT(logger, "return EcuDataTable: %s", KELVO_QS(key));
     return table;
+}
+
+QString EcuDataSolver::tableKey(const CJob &job)
+{
+    return Latin1::toQString(job.ecuName).remove(QStringLiteral("_SERIAL"));
 }
 
 bool EcuDataSolver::fillJobResults(CJob &job, EcuDataResponse &response)
@@ -129,7 +135,7 @@ bool EcuDataSolver::fillJobResults(CJob &job, EcuDataResponse &response)
                 r.setTextValue(Latin1::toStd(percentE(z)));
             } else {
                 // Its bits would be read from what is no status byte.
-                setNoNumber(r);
+                ExactNumber::setNoNumber(r);
             }
             job.addResult(r);
         }
@@ -168,7 +174,7 @@ void EcuDataSolver::solveResults(CJob &job, const ResultInfoRow &row, const EcuD
         ++lacking;
         LOG4CPLUS_DEBUG_FMT(logger, "getSingleResult: data [%d, %d) do not hold row byte [%d]",
                             response.dataBegin(), response.dataEnd(), bytePosition(row));
-        setNoNumber(r);
+        ExactNumber::setNoNumber(r);
     }
     r.unit = Latin1::toStd(row.MEAS);
     r.numberFormat = Latin1::toStd(row.ANZ);
@@ -238,14 +244,6 @@ bool EcuDataSolver::replyHoldsRow(const ResultInfoRow &row, const QByteArray &re
 bool EcuDataSolver::replyHoldsRow(const ResultInfoRow &row, const EcuDataResponse &response)
 {
     return response.holds(bytePosition(row), bytesRead(row.DATA_TYPE));
-}
-
-void EcuDataSolver::setNoNumber(CJobResult &result)
-{
-    result.typeName = "real";
-    result.format = 8;
-    result.realValue = std::numeric_limits<double>::quiet_NaN();
-    result.setTextValue("");
 }
 
 int EcuDataSolver::bytePosition(const ResultInfoRow &row)

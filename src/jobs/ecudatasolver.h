@@ -30,6 +30,9 @@ public:
     EcuDataTable *tableByName(const QString &key) const { return tables.value(key, nullptr); }
     // The table of the job's ECU (its name without "_SERIAL"), or null.
     EcuDataTable *getEcuDataTable(const CJob &job) const;
+    // The name the job's ECU has among the tables: "MRMA24" for
+    // MRMA24_SERIAL, switched on by "ecudata/MRMA24_DATATABLE".
+    static QString tableKey(const CJob &job);
 
     // Adds one result per row of the job's telegram (and the ignition bits
     // of BMSS501_SERIAL's digital status); false when the ECU has no table or
@@ -51,9 +54,6 @@ public:
     static bool replyHoldsRow(const ResultInfoRow &row, const QByteArray &reply);
     // Whether the reply's data hold them.
     static bool replyHoldsRow(const ResultInfoRow &row, const EcuDataResponse &response);
-    // A real result that carries no number: no value in any view or log,
-    // neither its text nor its real value reads as one.
-    static void setNoNumber(CJobResult &result);
     // BYTE as a decimal number; empty or not a number reads as 0.
     static int bytePosition(const ResultInfoRow &row);
     // A factor or offset: German rules (decimal comma, no grouping) first,

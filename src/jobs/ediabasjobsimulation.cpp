@@ -85,7 +85,7 @@ CJobResult EdiabasJobSimulation::randomResult(std::string name, double, double h
     return real(name, double(rand()) * high / double(RandMax));
 }
 
-void EdiabasJobSimulation::getJob(CJob &job)
+bool EdiabasJobSimulation::getJob(CJob &job)
 {
     job.timeStamp = QDateTime::currentMSecsSinceEpoch();
     const std::string &ecu = job.ecuName;
@@ -196,11 +196,20 @@ void EdiabasJobSimulation::getJob(CJob &job)
     }
 
     QStringList picked;
-    if (selectedResults && selectedResults->select(job, picked))
+    QString problem;
+    bool answered = true;
+    if (selectedResults && selectedResults->select(job, picked, problem)) {
         keepPicked(job, picked);
+        if (!problem.isEmpty()) {
+            // What the job picks is not known: it measured nothing.
+            job.errorText = Latin1::toStd(problem);
+            answered = false;
+        }
+    }
 
     ++callCount;
     translator->translate(job);
+    return answered;
 }
 
 void EdiabasJobSimulation::setSelectedResults(std::shared_ptr<const SelectedResults> selection)

@@ -25,7 +25,8 @@ public:
     // Stamps the job with the current time and appends the results of its
     // ECU row and of its job row, or of these the ones its arguments pick,
     // then translates the result names.
-    void getJob(CJob &job);
+    // False when the job cannot be answered; its error text says why.
+    bool getJob(CJob &job);
 
     // Tells which values a job's arguments pick; without it every job gets
     // every result of its rows. Set before the first job runs.

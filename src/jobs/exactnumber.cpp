@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 bool blank(char c)
@@ -154,4 +155,12 @@ bool ExactNumber::isByteData(int format, const std::string &typeName)
 bool ExactNumber::carriesNumber(const CJobResult &result)
 {
     return isNumberFormat(result.format) && !isByteData(result.format, result.typeName);
+}
+
+void ExactNumber::setNoNumber(CJobResult &result)
+{
+    result.typeName = "real";
+    result.format = 8;
+    result.realValue = std::numeric_limits<double>::quiet_NaN();
+    result.setTextValue("");
 }

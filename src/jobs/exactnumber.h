@@ -57,4 +57,8 @@ public:
     // than by the value it brings this time: never a text or byte data.
     // What "Mark all" ticks and the multi-curve plot offers.
     static bool carriesNumber(const CJobResult &result);
+    // Makes the result one that carries no number this time (a reading
+    // missing from a reply, an input of another kind): a real without a
+    // value, whose text reads as none in any view or log.
+    static void setNoNumber(CJobResult &result);
 };

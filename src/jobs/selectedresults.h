@@ -15,7 +15,9 @@ public:
 
     // True when the job picks its values by its arguments: names then holds
     // the names of the results they pick, in argument order, each once
-    // (none when no selector names a value). False for a job that picks
-    // nothing by its arguments: it gives every value it has.
-    virtual bool select(const CJob &job, QStringList &names) const = 0;
+    // (none when no selector names a value), or, where the description that
+    // tells them does not read, problem says why and the job gives none.
+    // False for a job that picks nothing by its arguments: it gives every
+    // value it has.
+    virtual bool select(const CJob &job, QStringList &names, QString &problem) const = 0;
 };

@@ -954,7 +954,7 @@ CJob PlotWindow::registryJob(const CJob &job) const
         if (brought.at(row))
             continue;
         CJobResult missing = model->userData(row, 0).value<CJobResult>();
-        missing.setTextValue("");
+        ExactNumber::setNoNumber(missing);
         listed.addResult(missing);
     }
     return listed;
@@ -1232,6 +1232,7 @@ bool PlotWindow::saveCsv()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = now.date().toString("yyyy-MM-dd") + "-" + now.time().toString("HHmmsszzz");
+    const QString title = titleText();
     bool allWritten = true;
     QStringList failed;
     for (auto it = m_plots.cbegin(); it != m_plots.cend(); ++it) {
@@ -1246,7 +1247,7 @@ bool PlotWindow::saveCsv()
         for (int n = 0; n < curves.size(); ++n) {
             const CustomQwtCurve *curve = curves.at(n);
             const QString resultName = Latin1::toQString(curve->resultPair()->resultName);
-            QString name = stamp + "_" + titleText() + "_" + resultName;
+            QString name = stamp + "_" + title + "_" + resultName;
             if (n < ended)
                 name += "_" + QString::number(n + 1);
             const QString fileName = exportName(name) + ".csv";

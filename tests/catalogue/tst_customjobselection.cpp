@@ -93,8 +93,10 @@ void TestCustomJobSelection::picks()
     const CJob j = customJob(Latin1::toStd(ecu).c_str(), Latin1::toStd(job).c_str(), Latin1::toStd(arguments).c_str());
     for (int run = 0; run < 2; ++run) {
         QStringList picked{"left over"};
-        QCOMPARE(selection.select(j, picked), selects);
+        QString problem{"left over"};
+        QCOMPARE(selection.select(j, picked, problem), selects);
         QCOMPARE(picked, names);
+        QCOMPARE(problem, QString());
     }
 }
 
@@ -106,16 +108,19 @@ void TestCustomJobSelection::unreadableDescriptionPicksNothing()
     const CustomJobSelection selection;
     const CJob j = customJob("D73N57C0", "STATUS_BLOCK_LESEN", "3;JA;ID;0x5A01");
     QStringList picked;
+    QString problem;
+    const QString why("D73N57C0 STATUS_BLOCK_LESEN '3;JA;ID;0x5A01': table SG_FUNKTIONEN of D73N57C0.prg "
+                      "does not read, so no value is picked");
     for (int run = 0; run < 3; ++run) {
-        QVERIFY(selection.select(j, picked));
+        QVERIFY(selection.select(j, picked, problem));
         QCOMPARE(picked, QStringList());
+        QCOMPARE(problem, why);
     }
-    QCOMPARE(log.count("WARN D73N57C0 STATUS_BLOCK_LESEN '3;JA;ID;0x5A01': table SG_FUNKTIONEN of D73N57C0.prg "
-                       "does not read"),
-             1);
-    // Once the description is there, its picks count.
+    QCOMPARE(log.count("WARN " + why), 1);
+    // Once the description is there, its picks count (the table is tried
+    // again a little later, not with every run).
     QVERIFY(writeEcus(wd, true));
-    QVERIFY(selection.select(j, picked));
+    QTRY_VERIFY_WITH_TIMEOUT(selection.select(j, picked, problem) && problem.isEmpty(), 5000);
     QCOMPARE(picked, QStringList{"STAT_UBATT_WERT"});
 }
 

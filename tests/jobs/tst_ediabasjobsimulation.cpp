@@ -293,15 +293,22 @@ void TestEdiabasJobSimulation::drawsCoverTheRange()
 }
 
 namespace {
-// Picks for the jobs with arguments: "picks" is the names, separated by ",".
+// Picks for the jobs with arguments: the names, separated by ","; "!" and a
+// text for a description that does not read.
 class FixedPicks : public SelectedResults
 {
 public:
-    bool select(const CJob &job, QStringList &names) const override
+    bool select(const CJob &job, QStringList &names, QString &problem) const override
     {
+        names.clear();
+        problem.clear();
         if (job.arguments.empty())
             return false;
-        names = Latin1::toQString(job.arguments).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QString arguments = Latin1::toQString(job.arguments);
+        if (arguments.startsWith(QLatin1Char('!')))
+            problem = arguments.mid(1);
+        else
+            names = arguments.split(QLatin1Char(','), Qt::SkipEmptyParts);
         return true;
     }
 };
@@ -333,6 +340,9 @@ void TestEdiabasJobSimulation::pickedResultsOnly_data()
     QTest::newRow("unknown value") << "D73N57C0" << "STATUS_BLOCK_LESEN" << "STAT_UBATT_WERT"
                                    << QStringList{"STAT_UBATT_WERT"};
     QTest::newRow("nothing picked") << "MSV70" << "MW_SELECT_LESEN_NORM" << "," << QStringList();
+    // What the job picks is not known: it fails, and says why.
+    QTest::newRow("description does not read")
+        << "MSV70" << "MW_SELECT_LESEN_NORM" << "!table of MSV70.prg does not read" << QStringList();
     QTest::newRow("no arguments: every value")
         << "GS19D" << "STATUS_INT" << ""
         << QStringList{"DATEN", "ANZAHL", "STAT_GESCHWINDIGKEIT_WERT", "STAT_MoFVSS_vAccMon_WERT", "STATUS_INT_WERT",
@@ -352,7 +362,9 @@ void TestEdiabasJobSimulation::pickedResultsOnly()
         CJob j(Latin1::toStd(ecu), Latin1::toStd(job));
         j.virtualName = "SET_1";
         j.arguments = Latin1::toStd(picks);
-        sim.getJob(j);
+        const bool unread = picks.startsWith(QLatin1Char('!'));
+        QCOMPARE(sim.getJob(j), !unread);
+        QCOMPARE(Latin1::toQString(j.errorText), unread ? picks.mid(1) : QString());
         QCOMPARE(namesOf(j), names);
         for (const CJobResult &r : j.results) {
             if (r.format != 8)

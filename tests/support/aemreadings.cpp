@@ -1,6 +1,7 @@
 #include "aemreadings.h"
 
 #include "extsourcejob.h"
+#include "exactnumber.h"
 #include "extsourceresult.h"
 #include "readoutprobe.h"
 
@@ -27,7 +28,7 @@ CJob job(double value, qint64 stamp)
     result.name = ResultName;
     result.displayName = "Air/fuel ratio";
     if (std::isnan(value))
-        ExtSourceResult::setNoNumber(result);
+        ExactNumber::setNoNumber(result);
     else
         ExtSourceResult::setReal(result, value);
     job.addResult(result);
