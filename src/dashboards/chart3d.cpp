@@ -36,7 +36,6 @@ void Chart3D::Surface::reset(const ChartVariables &vars)
     yMax = vars.rows > 0 ? vars.yMin + double((ny - 1) * by) * (vars.yMax - vars.yMin) / vars.rows : vars.yMax;
     heights.assign(size_t(nx) * ny, 0.0);
     held.assign(size_t(nx) * ny, false);
-    heldCount = 0;
     marked.assign(size_t(nx) * ny, false);
     markedPoints.clear();
 }
@@ -75,10 +74,7 @@ void Chart3D::Surface::take(unsigned c, unsigned r, const std::vector<double> &t
     }
     const size_t point = size_t(c) * ny + r;
     heights[point] = height;
-    if (held[point] != holds) {
-        held[point] = holds;
-        heldCount = holds ? heldCount + 1 : heldCount - 1;
-    }
+    held[point] = holds;
 }
 
 void Chart3D::Surface::refresh(const std::vector<double> &table, const std::vector<bool> &isSet)
@@ -94,7 +90,6 @@ void Chart3D::Surface::clear()
 {
     std::fill(heights.begin(), heights.end(), 0.0);
     std::fill(held.begin(), held.end(), false);
-    heldCount = 0;
     for (unsigned point : markedPoints)
         marked[point] = false;
     markedPoints.clear();
@@ -439,7 +434,8 @@ bool Chart3D::rebuild()
     // Only the points that hold a value are handed over: on a grid of
     // points the library would draw every empty cell as a height of 0.
     surface.mesh(&drawn);
-    points->setMarks(drawn.alone, drawn.lines);
+    // The mesh is made anew with every rebuild: its marks are handed over.
+    points->setMarks(std::move(drawn.alone), std::move(drawn.lines));
     // The new scale is drawn with the new data, not before it.
     rebuilding = true;
     setUpdatesEnabled(false);

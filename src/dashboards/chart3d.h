@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <qwt3d_surfaceplot.h>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
         // A point's height, 0 where it holds none.
         double z(unsigned c, unsigned r) const { return heights[size_t(c) * ny + r]; }
         bool holds(unsigned c, unsigned r) const { return held[size_t(c) * ny + r]; }
-        bool empty() const { return heldCount == 0; }
+        bool empty() const { return std::find(held.begin(), held.end(), true) == held.end(); }
         // The lowest and highest height of the points that hold one, 0
         // when none does.
         double zMin() const { return extreme(false); }
@@ -98,7 +99,6 @@ public:
         unsigned ny = 0;
         std::vector<double> heights; // c * ny + r
         std::vector<bool> held;
-        unsigned heldCount = 0;
         std::vector<bool> marked;
         std::vector<unsigned> markedPoints; // c * ny + r
     };

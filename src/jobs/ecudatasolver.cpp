@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -161,20 +162,18 @@ void EcuDataSolver::solveResults(CJob &job, const ResultInfoRow &row, const EcuD
     r.name = Latin1::toStd(row.JOBNAME);
     r.displayName = Latin1::toStd(row.LNAME.isEmpty() ? row.JOBNAME : row.LNAME);
     r.comment = Latin1::toStd(row.LNAME);
-    if (replyHoldsRow(row, response)) {
-        const double value = getSingleResult(row, response);
+    // No number where the reply is too short for the row (a refusal, a
+    // cut reply): what lies there is a check byte, a header or nothing at
+    // all. The runner reports the short reply, once and not row by row.
+    const double value = getSingleResult(row, response);
+    if (std::isnan(value)) {
+        ++lacking;
+        ExactNumber::setNoNumber(r);
+    } else {
         r.typeName = "real";
         r.format = 8;
         r.realValue = value;
         r.setTextValue(Latin1::toStd(percentE(value)));
-    } else {
-        // A reply too short for the row (a refusal, a cut reply): what lies
-        // there is a check byte, a header or nothing at all, no value. The
-        // runner reports the short reply, once and not row by row.
-        ++lacking;
-        LOG4CPLUS_DEBUG_FMT(logger, "getSingleResult: data [%d, %d) do not hold row byte [%d]",
-                            response.dataBegin(), response.dataEnd(), bytePosition(row));
-        ExactNumber::setNoNumber(r);
     }
     r.unit = Latin1::toStd(row.MEAS);
     r.numberFormat = Latin1::toStd(row.ANZ);
